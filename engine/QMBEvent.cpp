@@ -1,0 +1,59 @@
+#include "QMBKernel2.h"
+
+void TQMBEvent::ReadString(std::string_view text) {
+    Telling.clear();
+    MailBoxDisp(false);
+    Execute(text);
+    DispTelling();
+}
+
+void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
+    TQMBEngine::TagExecute(rest, tag);
+    std::string_view args = tag;
+    const std::string name = TagParts(args, ' ');
+    const int argc = TagArgc(args, ' ');
+
+    if (name == "include") {
+        DispTelling();
+        if (argc >= 1) {
+            const std::string file = TagParts(args, ' ');
+            Nested("include " + file, [&] {
+                TQMBGeneral included(Host);
+                included.ReadFile(file);
+            });
+        }
+    } else if (name == "clickwait") {
+        DispTelling();
+        State.ClickFlag = false;
+        WaitUntil(State.ClickFlag, true, TWait::Click);
+    } else if (name == "meswinon" || name == "meswinoff") {
+        MesWinDisp(name == "meswinon");
+    } else if (name == "album") {
+        if (argc == 2) {
+            const std::string file = TagParts(args, ' ');
+            AlbumAdd(file, TagParts(args, ' '));
+        }
+    } else if (name == "fileread") {
+        if (argc >= 1) {
+            if (TQMBGeneral *story = Host.StoryEngine())
+                story->NextFile = TagParts(args, ' ');
+        }
+    }
+}
+
+void TQMBEvent::DoMesDisp() { Host.ShowEventMessage(Telling); }
+
+void TQMBEvent::MesWinDisp(bool on) {
+    MesWin = on;
+    Host.DoSync([this] { SyncMesWinDisp(); });
+}
+
+void TQMBEvent::SyncMesWinDisp() { Host.SetMessageShow(MesWin); }
+
+void TQMBEvent::AlbumAdd(const std::string &file, const std::string &title) {
+    AlbumFile = file;
+    AlbumTitle = title;
+    Host.DoSync([this] { SyncAlbumAdd(); });
+}
+
+void TQMBEvent::SyncAlbumAdd() { Host.AddAlbum(AlbumFile, AlbumTitle); }

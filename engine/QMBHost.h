@@ -1,0 +1,109 @@
+#pragma once
+
+#include "QMBRandom.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TQMBGeneral;
+
+// The story's lasting state, held by the main window and read and written by the engines. The
+// parameter store and the names belong to the story thread alone; the flags are polled across
+// threads and are therefore atomics.
+struct TStoryState {
+    static constexpr int ParamCapacity = 513;
+
+    std::vector<std::string> ParamNames;                   // in the order of first assignment
+    std::array<std::int32_t, ParamCapacity> ParamValues{}; // same position as in ParamNames
+
+    std::string YouName = "\xA4\xA2\xA4\xCA\xA4\xBF"; // "あなた" in EUC-JP
+    std::string MeName = "\xA4\xEF\xA4\xBF\xA4\xB7";  // "わたし" in EUC-JP
+
+    std::atomic<bool> ClickFlag{false};
+    std::atomic<bool> WaitFlag{false};
+    std::atomic<bool> SelectDone{false};
+    std::atomic<std::int32_t> SelectValue{0}; // written before SelectDone is set
+    std::atomic<bool> MessageBusy{false};
+
+    TQMBRandom Random;
+
+    // How deep areas and included files are nested right now; bounded so that a self-including
+    // or absurdly nested script ends with a message instead of exhausting the stack.
+    int NestingDepth = 0;
+};
+
+// What a polling wait of the story is waiting for. The real window only sleeps; a scripted player
+// in tests uses it to know which answer is due.
+enum class TWait {
+    MessageRead, // MessageBusy to drop: the player clicks through an event message
+    Click,       // ClickFlag for clickwait
+    Choice,      // SelectDone: the player drops a phrase
+    Button,      // WaitFlag to drop: write, send or read-done button
+    Settle,      // the short pause after a choice
+};
+
+enum class TLetterPad { Writeing, PostLetter };
+
+// The contract between the engines and the main window. The engines call DoSync and Sleep on the
+// story thread; every other operation is called only from inside a DoSync hand-over, on the GUI
+// thread. Operations that load a picture throw when it can't be loaded, unless said otherwise.
+class TQMBHost {
+public:
+    virtual ~TQMBHost() = default;
+
+    // --- story thread ---
+    virtual TStoryState &State() = 0;
+    // Runs the operation on the GUI thread and returns when it has run; an exception thrown
+    // there is thrown again here. Throws TStoryStopped once a stop has been requested.
+    virtual void DoSync(const std::function<void()> &operation) = 0;
+    // One step of a polling wait. Throws TStoryStopped once a stop has been requested.
+    virtual void Sleep(TWait reason, int milliseconds) = 0;
+    // The story thread's title engine, whose NextFile the event engine's fileread sets; null
+    // when no story chain is running (a section run on its own).
+    virtual TQMBGeneral *StoryEngine() = 0;
+
+    // --- GUI thread: the picture screen, music and event messages ---
+    // Shows the picture on the screen; a picture that can't be loaded is reported to the player
+    // by the window itself and the story goes on (no throw).
+    virtual void PictureShow(const std::string &file) = 0;
+    virtual void MIDIPlayerRequest(const std::string &name) = 0;
+    // Starts showing an event message; sets MessageBusy before it returns.
+    virtual void ShowEventMessage(const std::string &text) = 0;
+    virtual void SetMessageShow(bool on) = 0;
+    virtual void AddAlbum(const std::string &file, const std::string &title) = 0;
+
+    // --- GUI thread: the mail pages ---
+    virtual void SetMailVisible(bool visible) = 0;
+    virtual void ShowReceivePage() = 0; // makes the mailbox page the active one
+
+    // --- GUI thread: the choice palette ---
+    virtual void ClearItems() = 0;
+    virtual void AddItem(std::int32_t value, const std::string &text) = 0;
+    virtual void ShowSelecter() = 0;
+
+    // --- GUI thread: the letter pads ---
+    virtual void SetPaper(TLetterPad pad, const std::string &file) = 0;
+    virtual void AddSheet(TLetterPad pad, const std::string &file) = 0;
+    virtual void WriteLetter(TLetterPad pad, const std::string &text) = 0;
+
+    // --- GUI thread: buttons the story waits for; each clears WaitFlag when pressed ---
+    virtual void ShowStartWrite() = 0; // "手紙を書く"
+    virtual void ShowSendWrite() = 0;  // "手紙を送る"
+    virtual void ShowReadDone() = 0;   // "読み終えたら押してください"
+
+    // --- GUI thread: modal dialogs; each returns when the player has closed it ---
+    virtual void ShowReceiveDialog() = 0; // "郵便が届きました"
+    virtual void ShowSendDialog() = 0;    // "読んだら返事を書いてあげましょう"
+    // "手紙の内容はこれでよろしいですか": 1 after "手紙を送る", 6 after "書き直す".
+    virtual int ShowSendAccept() = 0;
+
+    // --- GUI thread: filing letters; a title that is listed already changes nothing ---
+    virtual void AddReceivedLetter(const std::string &body, const std::string &title,
+                                   const std::string &header, const std::string &footer) = 0;
+    virtual void AddSentLetter(const std::string &body, const std::string &title,
+                               const std::string &header, const std::string &footer) = 0;
+};

@@ -1,0 +1,320 @@
+// The engine base: reading a script file, the common tag set, the story state and the display
+// requests that hand screen work to the GUI thread.
+
+#include "QMBKernel.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+// Lines are joined with nothing between them after every byte of 0x20 or less is trimmed from
+// both ends of each; a CR is never part of a line, so CR LF files read as LF files.
+std::string JoinLines(const std::string &raw) {
+    std::string joined;
+    joined.reserve(raw.size());
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\n', start);
+        if (end == std::string::npos)
+            end = raw.size();
+        size_t first = start;
+        size_t last = end;
+        while (first < last && static_cast<unsigned char>(raw[first]) <= 0x20)
+            ++first;
+        while (last > first && static_cast<unsigned char>(raw[last - 1]) <= 0x20)
+            --last;
+        for (size_t at = first; at < last; ++at)
+            if (raw[at] != '\r')
+                joined += raw[at];
+        start = end + 1;
+    }
+    return joined;
+}
+
+} // namespace
+
+TQMBEngine::TQMBEngine(TQMBHost &host) : Host(host), State(host.State()) {}
+
+void TQMBEngine::ReadFile(const std::string &fileName) {
+    FileName = fileName;
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file)
+        throw TScriptError(fileName, std::string("can't open the script file: ") +
+                                         std::strerror(errno));
+    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        throw TScriptError(fileName, "can't read the script file");
+    file.close();
+    ScriptText = JoinLines(raw);
+    ReadString(ScriptText);
+}
+
+void TQMBEngine::ReadString(std::string_view text) {
+    Telling.clear();
+    std::string part;
+    while (!text.empty()) {
+        NextParts(text, part);
+        if (part.empty() || part.front() != '<')
+            continue;
+        std::string_view fields = part;
+        if (TagParts(fields, ' ') == "ml_event") {
+            const std::string area = TagAreaGet(text, "ml_event");
+            ExecuteArea("ml_event", area);
+            DispTelling();
+        }
+    }
+}
+
+void TQMBEngine::Execute(std::string_view text) {
+    std::string part;
+    while (!text.empty()) {
+        NextParts(text, part);
+        if (!part.empty() && part.front() == '<')
+            TagExecute(text, part);
+        else
+            AddTelling(part);
+    }
+}
+
+void TQMBEngine::ExecuteArea(const std::string &tagName, std::string_view area) {
+    Nested(tagName, [&] { Execute(area); });
+}
+
+void TQMBEngine::Nested(const std::string &what, const std::function<void()> &run) {
+    if (State.NestingDepth >= MaxNesting)
+        throw TScriptError(FileName, what + ": areas and included files are nested more than " +
+                                         std::to_string(MaxNesting) + " deep");
+    ++State.NestingDepth;
+    try {
+        run();
+    } catch (...) {
+        --State.NestingDepth;
+        throw;
+    }
+    --State.NestingDepth;
+}
+
+void TQMBEngine::AddCode(char code) {
+    Telling += QMBCode::Lead;
+    Telling += code;
+}
+
+std::int32_t TQMBEngine::TagNumber(const std::string &tagName, const std::string &text) const {
+    const char *first = text.data();
+    const char *last = text.data() + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, 10);
+    // from_chars takes a '-' but no '+'; a second sign after a '+' must still fail.
+    const bool signAfterPlus = first != text.data() && first != last && *first == '-';
+    if (first == last || error != std::errc() || end != last || signAfterPlus)
+        throw TScriptError(FileName, tagName + ": '" + text + "' is not a number");
+    return value;
+}
+
+void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
+    std::string_view args = tag;
+    const std::string name = TagParts(args, ' ');
+    const int argc = TagArgc(args, ' ');
+
+    static constexpr struct {
+        const char *name;
+        char code;
+    } codeTags[] = {{"br", QMBCode::LineBreak}, {"p", QMBCode::Paragraph},
+                    {"w", QMBCode::Wait},       {"pause", QMBCode::Pause},
+                    {"b", QMBCode::BoldOn},     {"/b", QMBCode::BoldOff},
+                    {"col", QMBCode::ColourOn}, {"/col", QMBCode::ColourOff}};
+    for (const auto &codeTag : codeTags) {
+        if (name == codeTag.name) {
+            AddCode(codeTag.code);
+            return;
+        }
+    }
+
+    if (name == "picture") {
+        DispTelling();
+        if (argc >= 1)
+            PictureScreen(TagParts(args, ' '));
+    } else if (name == "bgm") {
+        if (argc >= 1)
+            MIDIPlay(TagParts(args, ' '));
+    } else if (name == "select") {
+        if (argc >= 1) {
+            const std::string parameter = TagParts(args, ' ');
+            SelectExecute(TagAreaGet(rest, name), parameter);
+        }
+    } else if (name == "you") {
+        AddTelling(State.YouName);
+    } else if (name == "me") {
+        AddTelling(State.MeName);
+    } else if (name == "setyou") {
+        State.YouName = TagAreaGet(rest, name);
+    } else if (name == "setme") {
+        State.MeName = TagAreaGet(rest, name);
+    } else if (name == "flagset" || name == "flagreset") {
+        if (argc >= 1)
+            SetParameter(TagParts(args, ' '), name == "flagset" ? 1 : 0);
+    } else if (name == "flagif" || name == "flagunless") {
+        if (argc >= 1) {
+            const std::int32_t wanted = name == "flagif" ? 1 : 0;
+            if (GetParameter(TagParts(args, ' ')) == wanted)
+                ExecuteArea(name, TagAreaGet(rest, name));
+            else
+                TagAreaSkip(rest, name);
+        }
+    } else if (name == "parmset" || name == "parmadd" || name == "parmsub") {
+        if (argc == 3) {
+            const std::string parameter = TagParts(args, ' ');
+            const std::int32_t base = TagNumber(name, TagParts(args, ' '));
+            const std::int32_t range = TagNumber(name, TagParts(args, ' '));
+            // Arithmetic wraps at 32 bits, so it is done unsigned.
+            std::uint32_t value = name == "parmset" ? 0u : std::uint32_t(GetParameter(parameter));
+            value = name == "parmsub" ? value - std::uint32_t(base) : value + std::uint32_t(base);
+            value += std::uint32_t(State.Random.Next(range));
+            SetParameter(parameter, std::int32_t(value));
+        }
+    } else if (name == "parmeq" || name == "parmge" || name == "parmlt") {
+        if (argc == 2) {
+            const std::int32_t current = GetParameter(TagParts(args, ' '));
+            const std::int32_t value = TagNumber(name, TagParts(args, ' '));
+            const bool holds = name == "parmeq"   ? current == value
+                               : name == "parmge" ? current >= value
+                                                  : current < value;
+            if (holds)
+                ExecuteArea(name, TagAreaGet(rest, name));
+            else
+                TagAreaSkip(rest, name);
+        }
+    }
+}
+
+void TQMBEngine::SelectExecute(const std::string &area, const std::string &name) {
+    DispTelling();
+    SelItemClear();
+    std::string_view rest = area;
+    std::string part;
+    int items = 0;
+    while (!rest.empty()) {
+        NextParts(rest, part);
+        if (part.empty() || part.front() != '<')
+            continue;
+        std::string_view args = part;
+        if (TagParts(args, ' ') != "item" || TagArgc(args, ' ') < 1)
+            continue;
+        const std::int32_t value = TagNumber("item", TagParts(args, ' '));
+        SelItemAdd(value, TagAreaGet(rest, "item"));
+        ++items;
+    }
+    if (items == 0)
+        return;
+    State.SelectDone = false;
+    SelDoDisp();
+    WaitUntil(State.SelectDone, true, TWait::Choice);
+    Host.Sleep(TWait::Settle, 300);
+    SetParameter(name, State.SelectValue);
+}
+
+void TQMBEngine::WaitUntil(const std::atomic<bool> &flag, bool value, TWait reason) {
+    while (flag.load() != value)
+        Host.Sleep(reason, PollInterval);
+}
+
+namespace {
+
+// Names reach the store lowered by the scanner; the lookup ignores ASCII case all the same.
+bool SameName(const std::string &left, const std::string &right) {
+    if (left.size() != right.size())
+        return false;
+    for (size_t at = 0; at < left.size(); ++at) {
+        char a = left[at], b = right[at];
+        if (a >= 'A' && a <= 'Z')
+            a = char(a + 32);
+        if (b >= 'A' && b <= 'Z')
+            b = char(b + 32);
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+int FindName(const std::vector<std::string> &names, const std::string &name) {
+    for (size_t at = 0; at < names.size(); ++at)
+        if (SameName(names[at], name))
+            return int(at);
+    return -1;
+}
+
+} // namespace
+
+void TQMBEngine::SetParameter(const std::string &name, std::int32_t value) {
+    int at = FindName(State.ParamNames, name);
+    if (at < 0) {
+        // A full store ends the run: quietly dropping the name would steer the story wrongly.
+        if (int(State.ParamNames.size()) >= TStoryState::ParamCapacity)
+            throw TScriptError(FileName, "'" + name + "': the story already has " +
+                                             std::to_string(TStoryState::ParamCapacity) +
+                                             " flags and parameters, no room for another");
+        State.ParamNames.push_back(name);
+        at = int(State.ParamNames.size()) - 1;
+    }
+    State.ParamValues[size_t(at)] = value;
+}
+
+std::int32_t TQMBEngine::GetParameter(const std::string &name) const {
+    const int at = FindName(State.ParamNames, name);
+    return at < 0 ? 0 : State.ParamValues[size_t(at)];
+}
+
+void TQMBEngine::DispTelling() {
+    if (Telling.empty())
+        return;
+    Host.DoSync([this] { DoMesDisp(); });
+    WaitUntil(State.MessageBusy, false, TWait::MessageRead);
+    Telling.clear();
+}
+
+void TQMBEngine::MIDIPlay(const std::string &name) {
+    MusicName = name;
+    Host.DoSync([this] { DoSoundPlay(); });
+}
+
+void TQMBEngine::DoSoundPlay() { Host.MIDIPlayerRequest(MusicName); }
+
+void TQMBEngine::SelItemClear() {
+    Host.DoSync([this] { SyncItemClear(); });
+}
+
+void TQMBEngine::SyncItemClear() { Host.ClearItems(); }
+
+void TQMBEngine::SelItemAdd(std::int32_t value, const std::string &text) {
+    ItemValue = value;
+    ItemText = text;
+    Host.DoSync([this] { SyncItemAdd(); });
+}
+
+void TQMBEngine::SyncItemAdd() { Host.AddItem(ItemValue, ItemText); }
+
+void TQMBEngine::SelDoDisp() {
+    Host.DoSync([this] { SyncSelectDisp(); });
+}
+
+void TQMBEngine::SyncSelectDisp() { Host.ShowSelecter(); }
+
+void TQMBEngine::MailBoxDisp(bool visible) {
+    MailVisible = visible;
+    Host.DoSync([this] { SyncMailDisp(); });
+}
+
+void TQMBEngine::SyncMailDisp() { Host.SetMailVisible(MailVisible); }
+
+void TQMBEngine::PictureScreen(const std::string &file) {
+    PictureName = file;
+    Host.DoSync([this] { PicScr(); });
+}
+
+void TQMBEngine::PicScr() { Host.PictureShow(PictureName); }

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "QMBError.h"
+#include "QMBHost.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Display codes that the interpreter writes into the message buffer and the views draw.
+namespace QMBCode {
+constexpr char Lead = '\xFF';
+constexpr char LineBreak = '\xF0';
+constexpr char Paragraph = '\xF1';
+constexpr char Wait = '\xF2';
+constexpr char Pause = '\xF3';
+constexpr char BoldOn = '\xF4';
+constexpr char BoldOff = '\xF5';
+constexpr char ColourOn = '\xF6';
+constexpr char ColourOff = '\xF7';
+} // namespace QMBCode
+
+// The base of every script engine: it takes script text apart (the scanner), runs the tags that
+// every kind of script knows (the interpreter), and asks the main window for screen changes
+// through hand-overs to the GUI thread. Subclasses run the four kinds of script.
+//
+// Script text stays 8-bit EUC-JP bytes throughout. The scanner consumes a string_view from its
+// front, so taking a part costs only the part and a whole script is scanned in linear time.
+class TQMBEngine {
+public:
+    explicit TQMBEngine(TQMBHost &host);
+    virtual ~TQMBEngine() = default;
+    TQMBEngine(const TQMBEngine &) = delete;
+    TQMBEngine &operator=(const TQMBEngine &) = delete;
+
+    // Hand-over fields, in the order the window reads them.
+    std::string PictureName;
+    std::string ScriptText;
+    std::string Telling;
+    std::string MusicName;
+    std::string ItemText;
+    std::int32_t ItemValue = 0;
+    bool MailVisible = false;
+
+    // The script file this engine's text came from, for error messages.
+    std::string FileName;
+
+    // Virtual operations, in slot order.
+    virtual void DoMesDisp() {}
+    virtual void ReadString(std::string_view text);
+    virtual void TagExecute(std::string_view &rest, const std::string &tag);
+    virtual void MailBoxDisp(bool visible);
+    virtual void SyncMailDisp();
+
+    // Reading a script file.
+    void ReadFile(const std::string &fileName);
+
+    // The scanner.
+    static void NextParts(std::string_view &text, std::string &part);
+    static int TagArgc(std::string_view text, char separator);
+    static std::string TagParts(std::string_view &text, char separator);
+    static void TagSkip(std::string_view &text, const std::string &name);
+    static std::string TagAreaGet(std::string_view &text, const std::string &name);
+    static void TagAreaSkip(std::string_view &text, const std::string &name);
+
+    // The interpreter.
+    void Execute(std::string_view text);
+    void SelectExecute(const std::string &area, const std::string &name);
+
+    // Story state and display requests.
+    void AddTelling(std::string_view text) { Telling.append(text); }
+    void SetParameter(const std::string &name, std::int32_t value);
+    std::int32_t GetParameter(const std::string &name) const;
+    void DispTelling();
+    void MIDIPlay(const std::string &name);
+    void DoSoundPlay();
+    void SelItemClear();
+    void SyncItemClear();
+    void SelItemAdd(std::int32_t value, const std::string &text);
+    void SyncItemAdd();
+    void SelDoDisp();
+    void SyncSelectDisp();
+    void PictureScreen(const std::string &file);
+    void PicScr();
+
+    static constexpr int PollInterval = 100; // ms between looks at a flag the player sets
+    static constexpr int MaxNesting = 200;   // areas and included files, one inside another
+
+protected:
+    TQMBHost &Host;
+    TStoryState &State;
+
+    // Strict decimal conversion of a tag's number argument: optional sign, digits, 32 bits.
+    std::int32_t TagNumber(const std::string &tagName, const std::string &text) const;
+    // Polls the flag every PollInterval until it holds the value.
+    void WaitUntil(const std::atomic<bool> &flag, bool value, TWait reason);
+    void AddCode(char code);
+    // Runs an area that was taken off the script, counting its nesting.
+    void ExecuteArea(const std::string &tagName, std::string_view area);
+    // Runs one level of nesting (an area or an included file); what names it in the error.
+    void Nested(const std::string &what, const std::function<void()> &run);
+};

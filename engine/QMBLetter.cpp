@@ -1,0 +1,36 @@
+#include "QMBKernel2.h"
+
+std::string TQMBLetter::LetterTag(std::string_view &rest, const std::string &tag,
+                                  std::string_view &args) {
+    args = tag;
+    const std::string name = TagParts(args, ' ');
+    if (name == "header") {
+        // Text not shown yet is dropped, and the filed text starts again with the new sheet.
+        Telling.clear();
+        LetterBody.clear();
+        if (TagArgc(args, ' ') >= 1)
+            SetHeader(TagParts(args, ' '));
+    } else if (name == "title") {
+        LetterTitle = TagAreaGet(rest, name);
+    }
+    return name;
+}
+
+void TQMBLetter::DoMesDisp() {
+    LetterBody += Telling;
+    Host.WriteLetter(Pad, Telling);
+}
+
+void TQMBLetter::SetHeader(const std::string &file) {
+    HeaderFile = file;
+    Host.DoSync([this] { SyncHeader(); });
+}
+
+void TQMBLetter::SyncHeader() { Host.SetPaper(Pad, HeaderFile); }
+
+void TQMBLetter::SetFooter(const std::string &file) {
+    FooterFile = file;
+    Host.DoSync([this] { SyncFooter(); });
+}
+
+void TQMBLetter::SyncFooter() { Host.AddSheet(Pad, FooterFile); }

@@ -1,0 +1,46 @@
+#include "QMBKernel2.h"
+
+void TQMBReceive::ReadString(std::string_view text) {
+    Telling.clear();
+    LetterBody.clear();
+    LetterTitle = "mail";
+    HeaderFile = "header.bmp";
+    FooterFile = "footer.bmp";
+    Host.DoSync([this] { SyncReceiveDialog(); });
+    MailBoxDisp(true);
+    SetHeader(HeaderFile);
+    Execute(text);
+    DispTelling();
+    FileLetter();
+}
+
+void TQMBReceive::TagExecute(std::string_view &rest, const std::string &tag) {
+    TQMBEngine::TagExecute(rest, tag);
+    std::string_view args;
+    const std::string name = LetterTag(rest, tag, args);
+    if (name == "footer") {
+        DispTelling();
+        if (TagArgc(args, ' ') >= 1)
+            SetFooter(TagParts(args, ' '));
+    } else if (name == "readdone") {
+        State.WaitFlag = true;
+        Host.DoSync([this] { SyncReadDone(); });
+        WaitUntil(State.WaitFlag, false, TWait::Button);
+    }
+}
+
+void TQMBReceive::SyncMailDisp() {
+    Host.SetMailVisible(MailVisible);
+    Host.ShowReceivePage();
+}
+
+void TQMBReceive::FileLetter() {
+    Host.DoSync([this] { SyncFileLetter(); });
+}
+
+void TQMBReceive::SyncFileLetter() {
+    Host.AddReceivedLetter(LetterBody, LetterTitle, HeaderFile, FooterFile);
+}
+
+void TQMBReceive::SyncReceiveDialog() { Host.ShowReceiveDialog(); }
+void TQMBReceive::SyncReadDone() { Host.ShowReadDone(); }

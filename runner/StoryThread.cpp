@@ -1,0 +1,107 @@
+#include "StoryThread.h"
+
+#include <QMetaObject>
+
+#include <chrono>
+#include <cstdio>
+
+// One operation handed to the GUI thread. The story thread may give up waiting for it only while
+// it is still queued: once it runs, it uses the engine, which must outlive it.
+struct TStory::THandOver {
+    enum { Queued, Running, Done, Cancelled } Stage = Queued;
+    std::function<void()> Operation;
+    std::exception_ptr Failure;
+};
+
+TStory::TStory(TQMBHost &host, QObject *parent) : QThread(parent), Host(host) {}
+
+TStory::~TStory() { Stop(); }
+
+void TStory::run() {
+    try {
+        Execute();
+    } catch (const TStoryStopped &) {
+        // Quitting ends the run; there is nothing to report.
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "lunaletta: %s\n", error.what());
+        std::lock_guard lock(Mutex);
+        Error = error.what();
+    }
+    Engine = nullptr;
+}
+
+void TStory::Execute() {
+    auto engine = std::make_unique<TQMBGeneral>(Host);
+    Engine = engine.get();
+    engine->RunChain("title.mle");
+}
+
+void TStory::DoSync(const std::function<void()> &operation) {
+    if (Stopping)
+        throw TStoryStopped();
+    if (QThread::currentThread() == thread()) {
+        operation();
+        return;
+    }
+    auto handOver = std::make_shared<THandOver>();
+    handOver->Operation = operation;
+    // Posted to this object, which lives on the GUI thread: the event loop runs it, and if the
+    // loop has not started yet, it runs as soon as it does.
+    QMetaObject::invokeMethod(
+        this, [this, handOver] { RunHandOver(handOver); }, Qt::QueuedConnection);
+
+    std::unique_lock lock(Mutex);
+    Wake.wait(lock, [&] {
+        return handOver->Stage == THandOver::Done ||
+               (Stopping && handOver->Stage == THandOver::Queued);
+    });
+    if (handOver->Stage != THandOver::Done) {
+        handOver->Stage = THandOver::Cancelled;
+        throw TStoryStopped();
+    }
+    if (handOver->Failure)
+        std::rethrow_exception(handOver->Failure);
+}
+
+void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
+    {
+        std::lock_guard lock(Mutex);
+        if (handOver->Stage == THandOver::Cancelled)
+            return;
+        handOver->Stage = THandOver::Running;
+    }
+    try {
+        handOver->Operation();
+    } catch (...) {
+        handOver->Failure = std::current_exception();
+    }
+    {
+        std::lock_guard lock(Mutex);
+        handOver->Stage = THandOver::Done;
+    }
+    Wake.notify_all();
+}
+
+void TStory::Sleep(int milliseconds) {
+    std::unique_lock lock(Mutex);
+    if (Wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Stopping.load(); }))
+        throw TStoryStopped();
+}
+
+void TStory::RequestStop() {
+    {
+        std::lock_guard lock(Mutex);
+        Stopping = true;
+    }
+    Wake.notify_all();
+}
+
+bool TStory::Stop(unsigned long milliseconds) {
+    RequestStop();
+    return wait(QDeadlineTimer(milliseconds));
+}
+
+std::string TStory::LastError() const {
+    std::lock_guard lock(Mutex);
+    return Error;
+}

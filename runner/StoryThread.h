@@ -1,0 +1,58 @@
+#pragma once
+
+#include "QMBKernel2.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// The story thread: drives the title engine from "title.mle" along the chain of script files until
+// one names "end", and offers the engines the one way to touch the screen, a synchronous hand-over
+// to the GUI thread. A stop request ends every wait and every later hand-over at once, so quitting
+// can join the thread while the story waits for the player.
+class TStory : public QThread {
+    Q_OBJECT
+
+public:
+    // The story thread lives in the thread that creates it, which must be the GUI thread: that is
+    // where its hand-overs run.
+    explicit TStory(TQMBHost &host, QObject *parent = nullptr);
+    ~TStory() override;
+
+    // The title engine of the running story; null before and after the run.
+    TQMBGeneral *Engine = nullptr;
+
+    // Runs the operation on the GUI thread's event loop and blocks until it has run; an exception
+    // thrown there is thrown again here. Called on the GUI thread itself, it runs at once.
+    void DoSync(const std::function<void()> &operation);
+    // Sleeps, waking early to throw TStoryStopped when a stop is requested.
+    void Sleep(int milliseconds);
+
+    void RequestStop();
+    // Requests a stop and joins the thread; false when it did not end within the time.
+    bool Stop(unsigned long milliseconds = 2000);
+    bool StopRequested() const { return Stopping.load(); }
+
+    // Why the last run ended early: the error's message, empty after "end" or a stop.
+    std::string LastError() const;
+
+protected:
+    void run() override;
+
+private:
+    struct THandOver;
+
+    void Execute();
+    void RunHandOver(const std::shared_ptr<THandOver> &handOver);
+
+    TQMBHost &Host;
+    std::atomic<bool> Stopping{false};
+    mutable std::mutex Mutex; // guards the hand-over states and Error
+    std::condition_variable Wake;
+    std::string Error;
+};

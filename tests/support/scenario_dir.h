@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A scenario folder for one test: a fresh temporary directory that becomes the working directory
+// (the game opens files by bare name) until the test ends.
+class TScenarioDir {
+public:
+    TScenarioDir();
+    ~TScenarioDir();
+    TScenarioDir(const TScenarioDir &) = delete;
+    TScenarioDir &operator=(const TScenarioDir &) = delete;
+
+    // Writes a script file; the UTF-8 text is stored as EUC-JP.
+    void Write(const std::string &name, const std::string &utf8) const;
+    // Writes the bytes as they are.
+    void WriteBytes(const std::string &name, const std::string &bytes) const;
+
+    std::filesystem::path Path;
+
+private:
+    std::filesystem::path Previous;
+};

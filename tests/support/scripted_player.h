@@ -1,0 +1,85 @@
+#pragma once
+
+#include "QMBHost.h"
+
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+class TStory;
+
+// A stand-in for the main window and for a player who answers every wait. It records what the
+// engines asked for, one readable line each, in order, so that a test is a script in and a
+// transcript out:
+//
+//   picture bg01.bmp           message こんにちは{br}またね     read
+//   choices answer: 1 はい | 2 いいえ                           take 2
+//   writeing paper header.bmp  writeing write 元気です。        press 手紙を送る
+//   confirm 書き直す           filed posted sendmail header.bmp footer.bmp: 元気です。
+//   end                        error title.mle: parmset: '1O' is not a number
+//
+// Without a story thread it runs the story on the calling thread and never sleeps. With one
+// (Story set) hand-overs go through the story thread to the event loop, and waits really sleep.
+class TScriptedPlayer : public TQMBHost {
+public:
+    // --- what the player will do ---
+    std::deque<std::int32_t> Drops; // values of the phrases to drop, in order
+    int Rewrites = 0;               // how many times to answer "書き直す" before "手紙を送る"
+    bool Answers = true;            // false: never click or press anything (waits last forever)
+    std::set<std::string> MissingFiles; // pictures that fail to load
+
+    // --- running ---
+    // Plays the story from "title.mle" to "end" on this thread; the last line is "end" or "error".
+    void PlayStory(const std::string &firstFile = "title.mle");
+    // Runs one section text with a fresh engine of the given kind: "event", "receive", "send".
+    void PlaySection(const std::string &kind, const std::string &text);
+
+    std::vector<std::string> Transcript() const;
+    std::string TranscriptText() const; // the lines joined with '\n'
+
+    TStoryState StoryState;
+    TStory *Story = nullptr;
+    TQMBGeneral *ChainEngine = nullptr;
+
+    // --- TQMBHost ---
+    TStoryState &State() override { return StoryState; }
+    void DoSync(const std::function<void()> &operation) override;
+    void Sleep(TWait reason, int milliseconds) override;
+    TQMBGeneral *StoryEngine() override;
+    void PictureShow(const std::string &file) override;
+    void MIDIPlayerRequest(const std::string &name) override;
+    void ShowEventMessage(const std::string &text) override;
+    void SetMessageShow(bool on) override;
+    void AddAlbum(const std::string &file, const std::string &title) override;
+    void SetMailVisible(bool visible) override;
+    void ShowReceivePage() override;
+    void ClearItems() override;
+    void AddItem(std::int32_t value, const std::string &text) override;
+    void ShowSelecter() override;
+    void SetPaper(TLetterPad pad, const std::string &file) override;
+    void AddSheet(TLetterPad pad, const std::string &file) override;
+    void WriteLetter(TLetterPad pad, const std::string &text) override;
+    void ShowStartWrite() override;
+    void ShowSendWrite() override;
+    void ShowReadDone() override;
+    void ShowReceiveDialog() override;
+    void ShowSendDialog() override;
+    int ShowSendAccept() override;
+    void AddReceivedLetter(const std::string &body, const std::string &title,
+                           const std::string &header, const std::string &footer) override;
+    void AddSentLetter(const std::string &body, const std::string &title,
+                       const std::string &header, const std::string &footer) override;
+
+    void Record(const std::string &line);
+
+private:
+    void Answer(TWait reason);
+    void LoadPicture(const std::string &file) const;
+
+    mutable std::mutex Lock; // the transcript is written from the story and the GUI thread
+    std::vector<std::string> Lines;
+    std::vector<std::pair<std::int32_t, std::string>> Offered;
+    std::string Button; // the button the story waits for
+};
