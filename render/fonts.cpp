@@ -1,0 +1,27 @@
+#include "fonts.h"
+
+#include <mutex>
+
+const std::array<TFontSubstitution, 6> FontSubstitutions = {{
+    {"jis-fix", "IPAGothic"},
+    {"jis-fixed", "IPAGothic"},
+    {"ＭＳ ゴシック", "IPAGothic"},
+    {"ＭＳ Ｐゴシック", "IPAPGothic"},
+    {"ＭＳ 明朝", "IPAMincho"},
+    {"Helvetica", "IPAPGothic"},
+}};
+
+void RegisterFontSubstitutions() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        for (const auto &substitution : FontSubstitutions)
+            QFont::insertSubstitution(QString::fromUtf8(substitution.Family),
+                                      QString::fromUtf8(substitution.Installed));
+    });
+}
+
+TTextFont MakeTextFont(const char *family, int pointSize, QColor colour) {
+    QFont font(QString::fromUtf8(family));
+    font.setPointSize(pointSize);
+    return {font, colour};
+}

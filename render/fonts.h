@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+#include <array>
+
+// The font a view writes in. Qt keeps the ink colour apart from the font; the game changes both
+// with its bold and colour codes, so a view's font carries both.
+struct TTextFont {
+    QFont Font;
+    QColor Colour;
+};
+
+// A family that scenarios and the views name, and the installed Japanese family drawn for it.
+struct TFontSubstitution {
+    const char *Family;
+    const char *Installed;
+};
+
+// Every family the game names. The desktop has none of them; the IPA families stand in, with the
+// same metrics as the families the names stand for, so no text comes out as empty boxes.
+extern const std::array<TFontSubstitution, 6> FontSubstitutions;
+
+// Tells Qt to draw the named families in the installed ones. Safe to call more than once; the
+// views call it as they are built, and start-up calls it before any window exists.
+void RegisterFontSubstitutions();
+
+// The views' starting font: the family at the size in points, plain, in the colour.
+TTextFont MakeTextFont(const char *family, int pointSize, QColor colour);

@@ -1,0 +1,158 @@
+#include "message.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const QString Square = QStringLiteral("■");
+const QString TwoSquares = QStringLiteral("■■");
+const QString WaitMark = QStringLiteral("▼");
+
+// The character after the line end, as the message view compares it with KinsokuChars: a byte
+// of 0x80 or above starts two bytes, and after a 0x8F prefix the two bytes behind it count.
+std::string_view NextCharacter(std::string_view text) {
+    const unsigned char first = Byte(text, 0);
+    if (first < 0x80)
+        return text.substr(0, 1);
+    const std::size_t start = first == 0x8F ? 1 : 0;
+    if (text.size() < start + 2)
+        return {}; // runs past the end, so it matches nothing
+    return text.substr(start, 2);
+}
+
+} // namespace
+
+TMessage::TMessage(QWidget *parent)
+    : TPictureControl(parent),
+      TextFont(MakeTextFont("jis-fix", 18, QColor(Qt::white))),
+      Sleep([](int milliseconds) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+      }),
+      Canvas(Picture) {
+    RegisterFontSubstitutions();
+    BackBitmap = QImage(DesignSize, QImage::Format_RGB32);
+    BackBitmap.fill(Qt::white);
+    Picture = BackBitmap;
+    Canvas.SetFont(TextFont);
+    ShowSize(DesignSize);
+}
+
+void TMessage::SetBackground(const QImage &bitmap) {
+    Canvas.End();
+    BackBitmap = bitmap.convertToFormat(QImage::Format_RGB32);
+    Picture = BackBitmap;
+    ShowSize(BackBitmap.size());
+    Canvas.SetFont(TextFont);
+    PenX = Margin;
+    PenY = Margin;
+}
+
+void TMessage::Clear() {
+    Canvas.End();
+    Picture = BackBitmap;
+    Canvas.SetFont(TextFont);
+    PenX = Margin;
+    PenY = Margin;
+    update();
+}
+
+std::string TMessage::PutText(std::string_view text) {
+    Stopped = false;
+    std::string rest = Run(text);
+    Canvas.End();
+    update();
+    return rest;
+}
+
+std::string TMessage::Run(std::string_view text) {
+    while (!text.empty()) {
+        const std::string_view piece = CutPiece(text);
+        if (Byte(piece, 0) != DisplayCode::Lead) {
+            DrawPiece(piece);
+        } else if (text.empty()) {
+            return {}; // a lone code byte at the very end: nothing to act on
+        } else {
+            const unsigned char command = Byte(text, 0);
+            text.remove_prefix(1);
+            if (command == DisplayCode::Pause) {
+                // The next page begins with an indent, and the line end is not tested.
+                PageWait();
+                return std::string(IndentSpace) + std::string(text);
+            }
+            Command(command);
+        }
+        LineEnd(text);
+        if (Stopped)
+            break;
+    }
+    return std::string(text);
+}
+
+void TMessage::Command(unsigned char command) {
+    switch (command) {
+    case DisplayCode::LineBreak:
+        NewLine();
+        break;
+    case DisplayCode::Paragraph:
+        // The indent is drawn even when the new line has filled the page; it does not carry over.
+        NewLine();
+        DrawPiece(IndentSpace);
+        break;
+    case DisplayCode::Wait:
+        Sleep(WaitMilliseconds);
+        break;
+    case DisplayCode::BoldOn:
+        TextFont.Font.setBold(true);
+        break;
+    case DisplayCode::BoldOff:
+        TextFont.Font.setBold(false);
+        break;
+    case DisplayCode::ColourOn:
+        TextFont.Colour = QColor(Qt::magenta);
+        break;
+    case DisplayCode::ColourOff:
+        TextFont.Colour = QColor(Qt::white);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMessage::DrawPiece(std::string_view piece) {
+    const QString text = Converter.Convert(piece);
+    Canvas.SetFont(TextFont);
+    Canvas.TextOut(PenX, PenY, text);
+    if (PieceDrawn)
+        PieceDrawn(text, QPoint(PenX, PenY));
+    PenX += Canvas.TextWidth(text);
+}
+
+// A line ends once the pen has passed the right limit, unless the next character may not begin
+// a line: then it is drawn past the limit, and the test comes again after it.
+void TMessage::LineEnd(std::string_view text) {
+    if (PenX <= RightLimit())
+        return;
+    if (text.empty() || !IsKinsoku(NextCharacter(text)))
+        NewLine();
+}
+
+void TMessage::NewLine() {
+    PenY += LinePitch();
+    PenX = Margin;
+    if (PenY > BottomLimit())
+        PageWait();
+}
+
+void TMessage::PageWait() {
+    const int x = Picture.width() - Canvas.TextWidth(WaitMark);
+    const int y = Picture.height() - Canvas.TextHeight(WaitMark);
+    Canvas.TextOut(x, y, WaitMark);
+    Stopped = true;
+}
+
+int TMessage::RightLimit() { return Picture.width() - Canvas.TextWidth(TwoSquares); }
+
+int TMessage::BottomLimit() { return Picture.height() - Canvas.TextHeight(Square); }
+
+int TMessage::LinePitch() { return Canvas.TextHeight(Square) + LineGap; }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "canvas.h"
+#include "euc2uni.h"
+#include "fonts.h"
+#include "picture.h"
+#include "pieces.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The message view: the story's text appears on it a page at a time, white on a background
+// picture, broken into lines so that no line begins with a small kana or a closing mark. When a
+// page is full or the text asks for a page wait it shows "▼" and hands back what it has not drawn.
+class TMessage : public TPictureControl {
+    Q_OBJECT
+    Q_PROPERTY(bool IsMessage MEMBER IsMessage)
+
+public:
+    static constexpr QSize DesignSize{585, 137};
+    static constexpr int Margin = 8;
+    static constexpr int LineGap = 8;
+    static constexpr int WaitMilliseconds = 1000;
+    static constexpr const auto &KinsokuChars = KinsokuPairs;
+
+    explicit TMessage(QWidget *parent = nullptr);
+
+    QImage BackBitmap;
+    bool IsMessage = false;
+    int PenX = Margin;
+    int PenY = Margin;
+    bool Stopped = false;
+    TE2Uni Converter;
+    TTextFont TextFont;
+
+    // Holds the calling thread for the "w" code; tests put a recorder here instead of a sleep.
+    std::function<void(int milliseconds)> Sleep;
+    // Told of every piece as it is drawn, in picture pixels; empty in the game.
+    std::function<void(const QString &piece, QPoint at)> PieceDrawn;
+
+    void SetBackground(const QImage &bitmap);
+    void Clear();
+    // Draws from the start of the text until it is used up, the page is full or a page wait is
+    // met; returns what is left, with "▼" showing, or nothing when all of it was drawn.
+    std::string PutText(std::string_view text);
+
+    static bool IsKinsoku(std::string_view piece) { return IsKinsokuPiece(piece); }
+
+private:
+    TCanvas Canvas;
+
+    std::string Run(std::string_view text);
+    void Command(unsigned char command);
+    void DrawPiece(std::string_view piece);
+    void LineEnd(std::string_view text);
+    void NewLine();
+    void PageWait();
+    int RightLimit();
+    int BottomLimit();
+    int LinePitch();
+};

@@ -1,0 +1,26 @@
+#include "picture.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+TPictureControl::TPictureControl(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QImage TPictureControl::Shown() const {
+    if (Picture.height() == height() && Picture.width() == width())
+        return Picture;
+    return Picture.copy(0, 0, width(), height());
+}
+
+void TPictureControl::ShowSize(QSize size) {
+    setFixedSize(size);
+    update();
+}
+
+void TPictureControl::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    const QRect area = event->rect();
+    painter.fillRect(area, Qt::white);
+    painter.drawImage(area.topLeft(), Picture, area);
+}
