@@ -40,9 +40,7 @@ int TCanvas::TextWidth(const QString &text) {
     return *known;
 }
 
-int TCanvas::TextHeight(const QString &text) {
-    return FontMetrics().boundingRect(text).height();
-}
+int TCanvas::TextHeight() { return FontMetrics().height(); }
 
 const QFontMetrics &TCanvas::FontMetrics() {
     // A picture not yet made has no resolution of its own; the screen's is the one pictures get.

@@ -27,7 +27,8 @@ public:
     // Draws the text with its top-left corner at (x, y), leaving the background behind it.
     void TextOut(int x, int y, const QString &text);
     int TextWidth(const QString &text);
-    int TextHeight(const QString &text);
+    // The height of a line of text: the font's ascent and descent, the same for any text.
+    int TextHeight();
 
 private:
     QImage &Picture;

@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString Square = QStringLiteral("■");
 const QString TwoSquares = QStringLiteral("■■");
 
 // The character after the line end, as the pad compares it with KinsokuChars: a byte in 0xA1 to
@@ -38,7 +37,7 @@ void TLetterpad::SetPaper(const QImage &bitmap) {
     LetterHeight = Picture.height();
     Canvas.SetFont(TextFont);
     ShowSize(Picture.size());
-    PenY = LetterHeight - Canvas.TextHeight(Square) - FirstLineRise;
+    PenY = LetterHeight - Canvas.TextHeight() - FirstLineRise;
 }
 
 void TLetterpad::AddSheet(const QImage &bitmap) {
@@ -114,7 +113,7 @@ void TLetterpad::LineEnd(std::string_view text) {
 
 // Appends one ruled strip, as tall as the font plus the gap, and moves the pen onto it.
 void TLetterpad::NewLine() {
-    const int stripHeight = Canvas.TextHeight(Square) + StripGap;
+    const int stripHeight = Canvas.TextHeight() + StripGap;
     const int top = LetterHeight;
     Grow(stripHeight);
     DrawRule(top, stripHeight);

@@ -5,7 +5,6 @@
 
 namespace {
 
-const QString Square = QStringLiteral("■");
 const QString TwoSquares = QStringLiteral("■■");
 const QString WaitMark = QStringLiteral("▼");
 
@@ -146,13 +145,13 @@ void TMessage::NewLine() {
 
 void TMessage::PageWait() {
     const int x = Picture.width() - Canvas.TextWidth(WaitMark);
-    const int y = Picture.height() - Canvas.TextHeight(WaitMark);
+    const int y = Picture.height() - Canvas.TextHeight();
     Canvas.TextOut(x, y, WaitMark);
     Stopped = true;
 }
 
 int TMessage::RightLimit() { return Picture.width() - Canvas.TextWidth(TwoSquares); }
 
-int TMessage::BottomLimit() { return Picture.height() - Canvas.TextHeight(Square); }
+int TMessage::BottomLimit() { return Picture.height() - Canvas.TextHeight(); }
 
-int TMessage::LinePitch() { return Canvas.TextHeight(Square) + LineGap; }
+int TMessage::LinePitch() { return Canvas.TextHeight() + LineGap; }

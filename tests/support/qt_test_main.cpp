@@ -1,0 +1,14 @@
+// GoogleTest's main for tests of widgets: a QApplication exists for every case. Without a display
+// the tests draw offscreen, also when CTest lists the cases at build time.
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
