@@ -99,9 +99,10 @@ void TLetterpad::DrawPiece(std::string_view piece) {
     const QString text = Converter.Convert(piece);
     Canvas.SetFont(TextFont);
     Canvas.TextOut(PenX, PenY, text);
+    const int width = Canvas.TextWidth(text);
     if (PieceDrawn)
-        PieceDrawn(text, QPoint(PenX, PenY));
-    PenX += Canvas.TextWidth(text);
+        PieceDrawn(text, QRect(PenX, PenY, width, Canvas.TextHeight()));
+    PenX += width;
 }
 
 void TLetterpad::LineEnd(std::string_view text) {

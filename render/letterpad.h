@@ -9,7 +9,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -42,8 +42,9 @@ public:
     TTextFont TextFont;
     QColor BorderLine = QColor(Qt::black);
 
-    // Told of every piece as it is drawn, in picture pixels; empty in the game.
-    std::function<void(const QString &piece, QPoint at)> PieceDrawn;
+    // Told of every piece as it is drawn, with the cell it takes in the picture; empty in the
+    // game, where nothing needs to know.
+    std::function<void(const QString &piece, QRect cell)> PieceDrawn;
 
     // Starts a new letter with the header picture as its only content.
     void SetPaper(const QImage &bitmap);

@@ -122,9 +122,10 @@ void TMessage::DrawPiece(std::string_view piece) {
     const QString text = Converter.Convert(piece);
     Canvas.SetFont(TextFont);
     Canvas.TextOut(PenX, PenY, text);
+    const int width = Canvas.TextWidth(text);
     if (PieceDrawn)
-        PieceDrawn(text, QPoint(PenX, PenY));
-    PenX += Canvas.TextWidth(text);
+        PieceDrawn(text, QRect(PenX, PenY, width, Canvas.TextHeight()));
+    PenX += width;
 }
 
 // A line ends once the pen has passed the right limit, unless the next character may not begin

@@ -7,7 +7,7 @@
 #include "pieces.h"
 
 #include <QImage>
-#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -40,8 +40,9 @@ public:
 
     // Holds the calling thread for the "w" code; tests put a recorder here instead of a sleep.
     std::function<void(int milliseconds)> Sleep;
-    // Told of every piece as it is drawn, in picture pixels; empty in the game.
-    std::function<void(const QString &piece, QPoint at)> PieceDrawn;
+    // Told of every piece as it is drawn, with the cell it takes in the picture; empty in the
+    // game, where nothing needs to know.
+    std::function<void(const QString &piece, QRect cell)> PieceDrawn;
 
     void SetBackground(const QImage &bitmap);
     void Clear();

@@ -34,7 +34,9 @@ protected:
     void SetUp() override {
         View.SetBackground(Filled(TMessage::DesignSize, Qt::black));
         View.Sleep = [this](int milliseconds) { Sleeps.push_back(milliseconds); };
-        View.PieceDrawn = [this](const QString &piece, QPoint at) { Pieces.push_back({piece, at}); };
+        View.PieceDrawn = [this](const QString &piece, QRect cell) {
+            Pieces.push_back({piece, cell.topLeft()});
+        };
         Cell = CellOf(View.TextFont.Font);
     }
 
