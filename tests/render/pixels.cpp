@@ -41,6 +41,12 @@ int WhitePixels(const QImage &image, QRect area) {
     });
 }
 
+int DarkPixels(const QImage &image, QRect area) {
+    return Count(image, area, [](QRgb pixel) {
+        return qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+    });
+}
+
 TCell CellOf(const QFont &font) {
     const QImage picture(8, 8, QImage::Format_RGB32);
     const QFontMetrics metrics(font, &picture);

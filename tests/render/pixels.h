@@ -13,6 +13,8 @@ int PixelsNotOf(const QImage &image, QRect area, QColor colour);
 int MagentaPixels(const QImage &image, QRect area);
 // Pixels in the area that are plainly grey to white ink: red, green and blue alike and bright.
 int WhitePixels(const QImage &image, QRect area);
+// Pixels in the area that are plainly dark ink: red, green and blue all low.
+int DarkPixels(const QImage &image, QRect area);
 // Pixels in the area of exactly the colour.
 int PixelsOf(const QImage &image, QRect area, QColor colour);
 
