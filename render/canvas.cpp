@@ -2,12 +2,12 @@
 
 void TCanvas::SetFont(const TTextFont &font) {
     if (font.Font != Font.Font) {
-        Metrics.reset();
-        Widths.clear();
+        Cache = nullptr;
+        PainterHasFont = false;
     }
+    if (font.Colour != Font.Colour)
+        PainterHasFont = false;
     Font = font;
-    if (Painter.isActive())
-        ApplyFont();
 }
 
 void TCanvas::End() {
@@ -15,38 +15,52 @@ void TCanvas::End() {
         Painter.end();
 }
 
-void TCanvas::ApplyFont() {
-    Painter.setFont(Font.Font);
-    Painter.setPen(Font.Colour);
-}
-
 void TCanvas::TextOut(int x, int y, const QString &text) {
     if (Picture.isNull())
         return;
     if (!Painter.isActive()) {
         Painter.begin(&Picture);
-        ApplyFont();
+        PainterHasFont = false;
     }
-    Painter.drawText(QPoint(x, y + FontMetrics().ascent()), text);
+    if (!PainterHasFont) {
+        Painter.setFont(Font.Font);
+        Painter.setPen(Font.Colour);
+        PainterHasFont = true;
+    }
+    Painter.drawStaticText(QPoint(x, y), LaidOut(text));
 }
 
 int TCanvas::TextWidth(const QString &text) {
-    if (text.size() != 1)
-        return FontMetrics().horizontalAdvance(text);
-    const char16_t unit = text.front().unicode();
-    auto known = Widths.constFind(unit);
-    if (known == Widths.constEnd())
-        known = Widths.insert(unit, FontMetrics().horizontalAdvance(text));
+    TFontCache &cache = Current();
+    auto known = cache.Widths.constFind(text);
+    if (known == cache.Widths.constEnd())
+        known = cache.Widths.insert(text, cache.Metrics.horizontalAdvance(text));
     return *known;
 }
 
-int TCanvas::TextHeight() { return FontMetrics().height(); }
+int TCanvas::TextHeight() { return Current().Metrics.height(); }
 
-const QFontMetrics &TCanvas::FontMetrics() {
-    // A picture not yet made has no resolution of its own; the screen's is the one pictures get.
-    if (!Metrics && Picture.isNull())
-        Metrics.emplace(Font.Font);
-    else if (!Metrics)
-        Metrics.emplace(Font.Font, &Picture);
-    return *Metrics;
+TCanvas::TFontCache &TCanvas::Current() {
+    if (Cache)
+        return *Cache;
+    // Every picture of the views has the resolution of a new picture (TPictureControl::Drawable),
+    // so one measured on a new picture serves them all, before the first picture too.
+    static const QImage reference(1, 1, QImage::Format_RGB32);
+    std::shared_ptr<TFontCache> &cache = Caches[Font.Font];
+    if (!cache)
+        cache = std::make_shared<TFontCache>(QFontMetrics(Font.Font, &reference));
+    Cache = cache.get();
+    return *Cache;
+}
+
+const QStaticText &TCanvas::LaidOut(const QString &text) {
+    TFontCache &cache = Current();
+    auto known = cache.Texts.constFind(text);
+    if (known == cache.Texts.constEnd()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), Font.Font);
+        known = cache.Texts.insert(text, laidOut);
+    }
+    return *known;
 }

@@ -6,13 +6,17 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <QString>
 
-#include <optional>
+#include <memory>
 
 // A view's drawing surface on its picture: it draws text pieces and measures text in the font
-// it was last given, as both views define their layout. The painter opens at the first piece and
-// stays open until End, so a piece costs a glyph draw rather than a painter's set-up.
+// it was last given, as both views define their layout.
+//
+// The views draw one character at a time, so a piece must cost little: the painter stays open
+// from the first piece until End, and each font keeps the widths and laid-out glyphs of the
+// pieces drawn in it, so a character is laid out once and then only has its glyph painted.
 class TCanvas {
 public:
     explicit TCanvas(QImage &picture) : Picture(picture) {}
@@ -31,12 +35,20 @@ public:
     int TextHeight();
 
 private:
+    struct TFontCache {
+        explicit TFontCache(const QFontMetrics &metrics) : Metrics(metrics) {}
+        QFontMetrics Metrics;
+        QHash<QString, int> Widths;
+        QHash<QString, QStaticText> Texts;
+    };
+
     QImage &Picture;
     TTextFont Font;
     QPainter Painter;
-    std::optional<QFontMetrics> Metrics;
-    QHash<char16_t, int> Widths; // of single characters in Font, which views measure all the time
+    bool PainterHasFont = false;
+    QHash<QFont, std::shared_ptr<TFontCache>> Caches;
+    TFontCache *Cache = nullptr;
 
-    const QFontMetrics &FontMetrics();
-    void ApplyFont();
+    TFontCache &Current();
+    const QStaticText &LaidOut(const QString &text);
 };

@@ -33,8 +33,17 @@ TLetterpad::TLetterpad(QWidget *parent)
 
 void TLetterpad::SetPaper(const QImage &bitmap) {
     Canvas.End();
-    Picture = bitmap.convertToFormat(QImage::Format_RGB32);
-    LetterHeight = Picture.height();
+    const QImage header = Drawable(bitmap);
+    if (header.width() == Picture.width() && header.height() <= Picture.height()) {
+        // The room the last letter grew stays for the next one: the pad writes letter after
+        // letter, and a long one would otherwise be grown again step by step each time.
+        LetterHeight = 0;
+        Grow(header.height());
+        Paste(header, 0);
+    } else {
+        Picture = header;
+        LetterHeight = Picture.height();
+    }
     Canvas.SetFont(TextFont);
     ShowSize(Picture.size());
     PenY = LetterHeight - Canvas.TextHeight() - FirstLineRise;
@@ -43,13 +52,18 @@ void TLetterpad::SetPaper(const QImage &bitmap) {
 void TLetterpad::AddSheet(const QImage &bitmap) {
     const int top = LetterHeight;
     Grow(bitmap.height());
-    if (!Picture.isNull() && !bitmap.isNull()) {
-        QPainter painter(&Picture);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, top, bitmap.convertToFormat(QImage::Format_RGB32));
-    }
+    Paste(bitmap, top);
     ShowSize(QSize(Picture.width(), LetterHeight));
     PenY += bitmap.height();
+}
+
+void TLetterpad::Paste(const QImage &bitmap, int top) {
+    if (Picture.isNull() || bitmap.isNull())
+        return;
+    Canvas.End();
+    QPainter painter(&Picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, top, bitmap.convertToFormat(QImage::Format_RGB32));
 }
 
 void TLetterpad::WriteText(std::string_view text) {
@@ -143,7 +157,7 @@ void TLetterpad::Grow(int rows) {
     }
     Canvas.End();
     if (needed > Picture.height()) {
-        QImage larger(Picture.width(), std::max(needed, Picture.height() * 3 / 2),
+        QImage larger(Picture.width(), std::max(needed, Picture.height() * 2),
                       QImage::Format_RGB32);
         for (int row = 0; row < LetterHeight; ++row)
             std::memcpy(larger.scanLine(row), Picture.constScanLine(row), Picture.bytesPerLine());

@@ -19,8 +19,9 @@
 // line on ruled strips appended below, and a footer picture at the end. It breaks lines as the
 // message view does, but has no pages: the pad grows downwards for as long as the letter runs.
 //
-// The picture keeps spare rows below the letter, so that appending a strip copies the letter
-// only now and then rather than every time; the control shows the letter's rows alone.
+// The picture keeps spare rows below the letter, doubling when it runs out, so that appending a
+// strip copies the letter only now and then rather than every time; the control shows the
+// letter's rows alone.
 class TLetterpad : public TPictureControl {
     Q_OBJECT
     Q_PROPERTY(QColor BorderLine MEMBER BorderLine)
@@ -64,6 +65,8 @@ private:
     void LineEnd(std::string_view text);
     void NewLine();
     void DrawRule(int stripTop, int stripHeight);
+    // Copies the bitmap into the picture, its top-left corner at (0, top), at its own size.
+    void Paste(const QImage &bitmap, int top);
     // Adds blank white rows under the letter, making room in amortised steps.
     void Grow(int rows);
     int RightLimit();

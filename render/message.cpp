@@ -39,7 +39,7 @@ TMessage::TMessage(QWidget *parent)
 
 void TMessage::SetBackground(const QImage &bitmap) {
     Canvas.End();
-    BackBitmap = bitmap.convertToFormat(QImage::Format_RGB32);
+    BackBitmap = Drawable(bitmap);
     Picture = BackBitmap;
     ShowSize(BackBitmap.size());
     Canvas.SetFont(TextFont);

@@ -13,6 +13,14 @@ QImage TPictureControl::Shown() const {
     return Picture.copy(0, 0, width(), height());
 }
 
+QImage TPictureControl::Drawable(const QImage &bitmap) {
+    QImage picture = bitmap.convertToFormat(QImage::Format_RGB32);
+    const QImage fresh(1, 1, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(fresh.dotsPerMeterX());
+    picture.setDotsPerMeterY(fresh.dotsPerMeterY());
+    return picture;
+}
+
 void TPictureControl::ShowSize(QSize size) {
     setFixedSize(size);
     update();

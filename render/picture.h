@@ -19,6 +19,9 @@ protected:
     // when a view keeps room to grow into.
     QImage Picture;
 
+    // The bitmap as a picture to draw on: a 32-bit copy at the resolution of a new picture, as a
+    // BMP file's own resolution would otherwise change the size of the text drawn on it.
+    static QImage Drawable(const QImage &bitmap);
     // Makes the control the size of what it shows.
     void ShowSize(QSize size);
     void paintEvent(QPaintEvent *event) override;

@@ -225,6 +225,16 @@ TEST_F(MessageTest, SetBackgroundTakesTheBitmapsSizeAndStartsAfresh) {
     EXPECT_EQ(PixelsNotOf(View.Shown(), View.Shown().rect(), Qt::blue), 0);
 }
 
+// A BMP file carries a resolution of its own; the text keeps its size on it.
+TEST_F(MessageTest, TheBackgroundsResolutionDoesNotChangeTheText) {
+    QImage background = Filled(TMessage::DesignSize, Qt::black);
+    background.setDotsPerMeterX(2835); // 72 dots an inch
+    background.setDotsPerMeterY(2835);
+    View.SetBackground(background);
+    View.PutText(Euc("あ"));
+    EXPECT_EQ(View.PenX, 8 + Cell.Width);
+}
+
 TEST(TMessageStart, StartsWithTheGamesFontAndAPictureOfTheDesignedSize) {
     TMessage view;
     EXPECT_FALSE(view.IsMessage);
