@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // One cell of the EUC-JP table: the code is the first byte × 256 + the second byte.
@@ -43,16 +44,30 @@ public:
     // TableLookup's result, through the cache.
     std::int32_t CacheLookup(std::int32_t code);
 
-    const std::array<TCacheSlot, CacheSize> &CacheSlots() const { return Slots; }
-    std::int32_t NextSlot() const { return Next; }
+    std::span<const TCacheSlot, CacheSize> CacheSlots() const {
+        return std::span<const TCacheSlot, CacheSize>(Slots.data(), CacheSize);
+    }
+    std::int32_t NextSlot() const { return static_cast<std::int32_t>(Misses % CacheSize); }
+
+    // A code of 0 to 0xFFFF with its value, and its number among the codes that have a value
+    // (1 to 127 for ASCII, then the table's cells in order; 0 when it has none).
+    struct TCell {
+        std::uint16_t Value;
+        std::uint16_t Ordinal;
+    };
 
 private:
-    std::array<TCacheSlot, CacheSize> Slots{};
-    std::int32_t Next = 0;
-    // For every code with a value, numbered by the index, the slot holding it plus one, or 0.
-    // A code with a value sits in at most one slot: it is stored only when no slot holds it.
-    std::array<std::uint8_t, 128 + EucUnicodeCount> SlotOf{};
+    // Each of Slots and StoredAt has one entry more than it needs: a hit writes there what a miss
+    // writes in earnest, so that a lookup never branches on whether it hit. In running text it
+    // misses about every other time, which no branch predictor can guess.
+    std::array<TCacheSlot, CacheSize + 1> Slots{};
+    // Misses so far, counted from 2 × CacheSize so that a code never stored (StoredAt 0) counts
+    // as long gone; slot Misses mod CacheSize is the next to be taken.
+    std::uint64_t Misses = 2 * CacheSize;
+    // For every code with a value, by its number, the miss that stored it last. As the slots are
+    // taken in strict rotation, the code is in its slot until the miss CacheSize after that one
+    // takes the slot, so this tells a hit without scanning the slots.
+    std::array<std::uint64_t, 128 + EucUnicodeCount + 1> StoredAt{};
 
-    bool Cached(std::int32_t code) const;
-    void Store(std::int32_t code, std::int32_t value);
+    std::int32_t Lookup(TCell cell, std::int32_t code, std::uint64_t &misses);
 };
