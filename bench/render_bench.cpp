@@ -135,6 +135,8 @@ void PageDrawText(benchmark::State &state) {
 }
 BENCHMARK(PageDrawText)->Unit(benchmark::kMicrosecond);
 
+// Writes a letter of the given number of lines, one WriteText each, between header and footer,
+// then shows its end as the scroll box around the pad does once it has scrolled down.
 void WriteLetter(TLetterpad &pad, std::int64_t lines) {
     static const QImage header = QImage(585, 60, QImage::Format_RGB32);
     static const QImage footer = QImage(585, 40, QImage::Format_RGB32);
@@ -143,10 +145,12 @@ void WriteLetter(TLetterpad &pad, std::int64_t lines) {
     for (std::int64_t at = 0; at < lines; ++at)
         pad.WriteText(line);
     pad.AddSheet(footer);
+    QImage viewport(585, 400, QImage::Format_RGB32);
+    pad.render(&viewport, QPoint(), QRegion(0, pad.height() - 400, 585, 400));
+    benchmark::DoNotOptimize(viewport.bits());
 }
 
-// A letter of the given number of lines, one WriteText each, between header and footer, on one
-// pad letter after letter, as the game's pads are used.
+// A letter on one pad, letter after letter, as the game's pads are used.
 void Letter(benchmark::State &state) {
     TLetterpad pad;
     for (auto _ : state)

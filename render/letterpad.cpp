@@ -1,10 +1,6 @@
 #include "letterpad.h"
 
 #include <QPainter>
-#include <QPen>
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -24,46 +20,24 @@ std::string_view NextCharacter(std::string_view text) {
 } // namespace
 
 TLetterpad::TLetterpad(QWidget *parent)
-    : TPictureControl(parent), TextFont(MakeTextFont("jis-fixed", 14, QColor(Qt::black))),
-      Canvas(Picture) {
+    : TPictureControl(parent), TextFont(MakeTextFont("jis-fixed", 14, QColor(Qt::black))) {
     RegisterFontSubstitutions();
     Canvas.SetFont(TextFont);
     ShowSize(QSize(0, 0));
 }
 
 void TLetterpad::SetPaper(const QImage &bitmap) {
-    Canvas.End();
-    const QImage header = Drawable(bitmap);
-    if (header.width() == Picture.width() && header.height() <= Picture.height()) {
-        // The room the last letter grew stays for the next one: the pad writes letter after
-        // letter, and a long one would otherwise be grown again step by step each time.
-        LetterHeight = 0;
-        Grow(header.height());
-        Paste(header, 0);
-    } else {
-        Picture = header;
-        LetterHeight = Picture.height();
-    }
+    Steps.clear();
+    PadWidth = bitmap.width();
+    LetterHeight = 0;
+    Append(TSheet{Drawable(bitmap), 0}, bitmap.height());
     Canvas.SetFont(TextFont);
-    ShowSize(Picture.size());
     PenY = LetterHeight - Canvas.TextHeight() - FirstLineRise;
 }
 
 void TLetterpad::AddSheet(const QImage &bitmap) {
-    const int top = LetterHeight;
-    Grow(bitmap.height());
-    Paste(bitmap, top);
-    ShowSize(QSize(Picture.width(), LetterHeight));
+    Append(TSheet{Drawable(bitmap), LetterHeight}, bitmap.height());
     PenY += bitmap.height();
-}
-
-void TLetterpad::Paste(const QImage &bitmap, int top) {
-    if (Picture.isNull() || bitmap.isNull())
-        return;
-    Canvas.End();
-    QPainter painter(&Picture);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, top, bitmap.convertToFormat(QImage::Format_RGB32));
 }
 
 void TLetterpad::WriteText(std::string_view text) {
@@ -79,8 +53,6 @@ void TLetterpad::WriteText(std::string_view text) {
         } // a lone code byte at the very end is ignored
         LineEnd(text);
     }
-    Canvas.End();
-    update();
 }
 
 void TLetterpad::Command(unsigned char command) {
@@ -112,11 +84,12 @@ void TLetterpad::Command(unsigned char command) {
 void TLetterpad::DrawPiece(std::string_view piece) {
     const QString text = Converter.Convert(piece);
     Canvas.SetFont(TextFont);
-    Canvas.TextOut(PenX, PenY, text);
-    const int width = Canvas.TextWidth(text);
+    const QRect cell(PenX, PenY, Canvas.TextWidth(text), Canvas.TextHeight());
+    Steps.push_back(TWriting{text, cell, TextFont});
+    update(cell);
     if (PieceDrawn)
-        PieceDrawn(text, QRect(PenX, PenY, width, Canvas.TextHeight()));
-    PenX += width;
+        PieceDrawn(text, cell);
+    PenX += cell.width();
 }
 
 void TLetterpad::LineEnd(std::string_view text) {
@@ -129,44 +102,63 @@ void TLetterpad::LineEnd(std::string_view text) {
 // Appends one ruled strip, as tall as the font plus the gap, and moves the pen onto it.
 void TLetterpad::NewLine() {
     const int stripHeight = Canvas.TextHeight() + StripGap;
-    const int top = LetterHeight;
-    Grow(stripHeight);
-    DrawRule(top, stripHeight);
-    ShowSize(QSize(Picture.width(), LetterHeight));
+    Append(TStrip{LetterHeight, stripHeight, BorderLine}, stripHeight);
     PenY += stripHeight;
     PenX = Margin;
 }
 
-void TLetterpad::DrawRule(int stripTop, int stripHeight) {
-    if (Picture.isNull())
-        return;
-    Canvas.End();
-    QPainter painter(&Picture);
+// Adds a step that lengthens the letter by the height, and shows the longer letter.
+void TLetterpad::Append(TStep step, int height) {
+    Steps.push_back(std::move(step));
+    LetterHeight += height;
+    ShowSize(QSize(PadWidth, LetterHeight));
+}
+
+int TLetterpad::RightLimit() { return PadWidth - Canvas.TextWidth(TwoSquares); }
+
+// Draws, in order, the steps that reach into the area; what a later step draws covers what an
+// earlier one drew there, as on a single bitmap. Rows no step covers are white.
+QImage TLetterpad::Render(QRect area) const {
+    QImage picture(area.size(), QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.translate(-area.topLeft());
+    painter.setClipRect(area);
+    for (const TStep &step : Steps) {
+        if (Bounds(step).intersects(area))
+            std::visit([&](const auto &drawn) { Draw(painter, drawn); }, step);
+    }
+    return picture;
+}
+
+void TLetterpad::Draw(QPainter &painter, const TSheet &sheet) const {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setClipRect(0, stripTop, Picture.width(), stripHeight);
-    painter.setPen(QPen(BorderLine, RuleWidth, Qt::SolidLine, Qt::FlatCap));
-    const int y = stripTop + stripHeight - RuleRise;
-    painter.drawLine(RuleInset, y, Picture.width() - RuleInset, y);
+    painter.drawImage(0, sheet.Top, sheet.Bitmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void TLetterpad::Grow(int rows) {
-    const int needed = LetterHeight + rows;
-    if (Picture.isNull() || rows <= 0) {
-        LetterHeight = std::max(LetterHeight, needed);
-        return;
-    }
-    Canvas.End();
-    if (needed > Picture.height()) {
-        QImage larger(Picture.width(), std::max(needed, Picture.height() * 2),
-                      QImage::Format_RGB32);
-        for (int row = 0; row < LetterHeight; ++row)
-            std::memcpy(larger.scanLine(row), Picture.constScanLine(row), Picture.bytesPerLine());
-        Picture = larger;
-    }
-    for (int row = LetterHeight; row < needed; ++row)
-        std::fill_n(reinterpret_cast<QRgb *>(Picture.scanLine(row)), Picture.width(),
-                    QColor(Qt::white).rgb());
-    LetterHeight = needed;
+// The ruled line, RuleWidth pixels along y = strip − RuleRise, covers the rows just above and at
+// that y, from RuleInset to the width less RuleInset, as a solid pen draws it.
+void TLetterpad::Draw(QPainter &painter, const TStrip &strip) const {
+    painter.fillRect(QRect(0, strip.Top, PadWidth, strip.Height), Qt::white);
+    const int bottom = strip.Top + strip.Height - RuleRise;
+    const QRect rule(RuleInset, bottom - RuleWidth + 1, PadWidth - 2 * RuleInset, RuleWidth);
+    painter.fillRect(rule & QRect(0, strip.Top, PadWidth, strip.Height), strip.Rule);
 }
 
-int TLetterpad::RightLimit() { return Picture.width() - Canvas.TextWidth(TwoSquares); }
+void TLetterpad::Draw(QPainter &painter, const TWriting &writing) const {
+    Canvas.Paint(painter, writing.Cell.topLeft(), writing.Text, writing.Font);
+}
+
+// Where a step may leave pixels. A glyph may reach beyond its cell (a bold stroke, a tall
+// fallback glyph), so writing counts a cell's height around it.
+QRect TLetterpad::Bounds(const TStep &step) const {
+    if (const auto *sheet = std::get_if<TSheet>(&step))
+        return QRect(QPoint(0, sheet->Top), sheet->Bitmap.size());
+    if (const auto *strip = std::get_if<TStrip>(&step))
+        return QRect(0, strip->Top, PadWidth, strip->Height);
+    const QRect cell = std::get<TWriting>(step).Cell;
+    return cell.adjusted(-cell.height(), -cell.height(), cell.height(), cell.height());
+}

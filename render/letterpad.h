@@ -14,14 +14,17 @@
 
 #include <functional>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 // The letter pad: a letter on ruled paper, a header picture at the top, the body written line by
 // line on ruled strips appended below, and a footer picture at the end. It breaks lines as the
 // message view does, but has no pages: the pad grows downwards for as long as the letter runs.
 //
-// The picture keeps spare rows below the letter, doubling when it runs out, so that appending a
-// strip copies the letter only now and then rather than every time; the control shows the
-// letter's rows alone.
+// The letter is kept as the steps that drew it (pictures pasted, strips ruled, pieces written)
+// and drawn from them where it is shown. A long letter as one bitmap would be tens of megabytes,
+// and every strip would cost a pass over fresh memory; a step costs the same however long the
+// letter is, and the pixels shown are the ones the steps draw in order.
 class TLetterpad : public TPictureControl {
     Q_OBJECT
     Q_PROPERTY(QColor BorderLine MEMBER BorderLine)
@@ -56,18 +59,43 @@ public:
 
     static bool IsKinsoku(std::string_view piece) { return IsKinsokuPiece(piece); }
 
+protected:
+    QImage Render(QRect area) const override;
+
 private:
-    int LetterHeight = 0; // rows of Picture that hold the letter
-    TCanvas Canvas;
+    // A picture pasted with its top-left corner at (0, Top), at its own size.
+    struct TSheet {
+        QImage Bitmap;
+        int Top;
+    };
+    // A white strip across the pad with its ruled line.
+    struct TStrip {
+        int Top;
+        int Height;
+        QColor Rule;
+    };
+    // A piece of text drawn in a font, and the cell it takes.
+    struct TWriting {
+        QString Text;
+        QRect Cell;
+        TTextFont Font;
+    };
+    using TStep = std::variant<TSheet, TStrip, TWriting>;
+
+    std::vector<TStep> Steps;
+    int PadWidth = 0;
+    int LetterHeight = 0;
+    mutable TCanvas Canvas; // measures the pad's font; draws the writing where it is shown
 
     void Command(unsigned char command);
     void DrawPiece(std::string_view piece);
     void LineEnd(std::string_view text);
     void NewLine();
-    void DrawRule(int stripTop, int stripHeight);
-    // Copies the bitmap into the picture, its top-left corner at (0, top), at its own size.
-    void Paste(const QImage &bitmap, int top);
-    // Adds blank white rows under the letter, making room in amortised steps.
-    void Grow(int rows);
+    void Append(TStep step, int height);
     int RightLimit();
+
+    void Draw(QPainter &painter, const TSheet &sheet) const;
+    void Draw(QPainter &painter, const TStrip &strip) const;
+    void Draw(QPainter &painter, const TWriting &writing) const;
+    QRect Bounds(const TStep &step) const;
 };

@@ -28,7 +28,7 @@ TMessage::TMessage(QWidget *parent)
       Sleep([](int milliseconds) {
           std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
       }),
-      Canvas(Picture) {
+      Canvas(&Picture) {
     RegisterFontSubstitutions();
     BackBitmap = QImage(DesignSize, QImage::Format_RGB32);
     BackBitmap.fill(Qt::white);

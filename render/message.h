@@ -52,7 +52,11 @@ public:
 
     static bool IsKinsoku(std::string_view piece) { return IsKinsokuPiece(piece); }
 
+protected:
+    QImage Render(QRect area) const override { return Picture.copy(area); }
+
 private:
+    QImage Picture; // what the view shows: the background and the text drawn on it
     TCanvas Canvas;
 
     std::string Run(std::string_view text);

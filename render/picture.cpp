@@ -7,12 +7,6 @@ TPictureControl::TPictureControl(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage TPictureControl::Shown() const {
-    if (Picture.height() == height() && Picture.width() == width())
-        return Picture;
-    return Picture.copy(0, 0, width(), height());
-}
-
 QImage TPictureControl::Drawable(const QImage &bitmap) {
     QImage picture = bitmap.convertToFormat(QImage::Format_RGB32);
     const QImage fresh(1, 1, QImage::Format_RGB32);
@@ -27,8 +21,9 @@ void TPictureControl::ShowSize(QSize size) {
 }
 
 void TPictureControl::paintEvent(QPaintEvent *event) {
+    const QRect area = event->rect() & rect();
+    if (area.isEmpty())
+        return;
     QPainter painter(this);
-    const QRect area = event->rect();
-    painter.fillRect(area, Qt::white);
-    painter.drawImage(area.topLeft(), Picture, area);
+    painter.drawImage(area.topLeft(), Render(area));
 }

@@ -3,21 +3,20 @@
 #include <QImage>
 #include <QWidget>
 
-// A control that shows a picture the view draws into, at the picture's size. Mouse and drag
-// events pass on to whatever the form attaches, as the control handles none of them.
+// A control that shows a picture drawn by its view, at the picture's size. Mouse and drag events
+// pass on to whatever the form attaches, as the control handles none of them.
 class TPictureControl : public QWidget {
     Q_OBJECT
 
 public:
     explicit TPictureControl(QWidget *parent = nullptr);
 
-    // What the control shows now.
-    QImage Shown() const;
+    // What the control shows now, in 32-bit colour.
+    QImage Shown() const { return Render(rect()); }
 
 protected:
-    // The drawing, in 32-bit colour. Its top rows are shown; it may be taller than the control
-    // when a view keeps room to grow into.
-    QImage Picture;
+    // The part of the picture in the area.
+    virtual QImage Render(QRect area) const = 0;
 
     // The bitmap as a picture to draw on: a 32-bit copy at the resolution of a new picture, as a
     // BMP file's own resolution would otherwise change the size of the text drawn on it.
