@@ -135,8 +135,7 @@ void PageDrawText(benchmark::State &state) {
 }
 BENCHMARK(PageDrawText)->Unit(benchmark::kMicrosecond);
 
-// Writes a letter of the given number of lines, one WriteText each, between header and footer,
-// then shows its end as the scroll box around the pad does once it has scrolled down.
+// Writes a letter of the given number of lines, one WriteText each, between header and footer.
 void WriteLetter(TLetterpad &pad, std::int64_t lines) {
     static const QImage header = QImage(585, 60, QImage::Format_RGB32);
     static const QImage footer = QImage(585, 40, QImage::Format_RGB32);
@@ -145,33 +144,47 @@ void WriteLetter(TLetterpad &pad, std::int64_t lines) {
     for (std::int64_t at = 0; at < lines; ++at)
         pad.WriteText(line);
     pad.AddSheet(footer);
+}
+
+// Shows the letter's end, as the scroll box around the pad does once it has scrolled down.
+void ShowEnd(TLetterpad &pad) {
     QImage viewport(585, 400, QImage::Format_RGB32);
     pad.render(&viewport, QPoint(), QRegion(0, pad.height() - 400, 585, 400));
     benchmark::DoNotOptimize(viewport.bits());
 }
 
-// A letter on one pad, letter after letter, as the game's pads are used.
+// A letter written and shown on one pad, letter after letter, as the game's pads are used.
 void Letter(benchmark::State &state) {
     TLetterpad pad;
-    for (auto _ : state)
+    for (auto _ : state) {
         WriteLetter(pad, state.range(0));
+        ShowEnd(pad);
+    }
 }
 BENCHMARK(Letter)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
 
-// The same on a new pad each time, which grows its picture from the header up.
+// The same on a new pad each time.
 void LetterOnNewPad(benchmark::State &state) {
     for (auto _ : state) {
         TLetterpad pad;
         WriteLetter(pad, state.range(0));
+        ShowEnd(pad);
     }
 }
 BENCHMARK(LetterOnNewPad)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
 
+// Writing alone, without the constant cost of showing the end.
+void LetterUnshown(benchmark::State &state) {
+    TLetterpad pad;
+    for (auto _ : state)
+        WriteLetter(pad, state.range(0));
+}
+BENCHMARK(LetterUnshown)->Arg(100)->Arg(800)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -24,8 +24,7 @@ const T &TCanvas::TMemo<T>::Get(const QString &text, Make make) {
         return *known;
     }
     for (const auto &[kept, value] : Texts)
-        if (kept == text)
-            return value;
+        if (kept == text) return value;
     Texts.emplace_back(text, make());
     return Texts.back().second;
 }
@@ -35,19 +34,16 @@ void TCanvas::SetFont(const TTextFont &font) {
         Cache = nullptr;
         PainterHasFont = false;
     }
-    if (font.Colour != Font.Colour)
-        PainterHasFont = false;
+    if (font.Colour != Font.Colour) PainterHasFont = false;
     Font = font;
 }
 
 void TCanvas::End() {
-    if (Painter.isActive())
-        Painter.end();
+    if (Painter.isActive()) Painter.end();
 }
 
 void TCanvas::TextOut(int x, int y, const QString &text) {
-    if (!Picture || Picture->isNull())
-        return;
+    if (!Picture || Picture->isNull()) return;
     if (!Painter.isActive()) {
         Painter.begin(Picture);
         PainterHasFont = false;
@@ -60,12 +56,9 @@ void TCanvas::TextOut(int x, int y, const QString &text) {
     Painter.drawStaticText(QPoint(x, y), LaidOut(Current(), text));
 }
 
-void TCanvas::Paint(QPainter &painter, QPoint topLeft, const QString &text,
-                    const TTextFont &font) {
-    if (painter.font() != font.Font)
-        painter.setFont(font.Font);
-    if (painter.pen().color() != font.Colour)
-        painter.setPen(font.Colour);
+void TCanvas::Paint(QPainter &painter, QPoint topLeft, const QString &text, const TTextFont &font) {
+    if (painter.font() != font.Font) painter.setFont(font.Font);
+    if (painter.pen().color() != font.Colour) painter.setPen(font.Colour);
     painter.drawStaticText(topLeft, LaidOut(CacheOf(font.Font), text));
 }
 
@@ -74,18 +67,18 @@ int TCanvas::TextWidth(const QString &text) {
     return cache.Widths.Get(text, [&] { return cache.Metrics.horizontalAdvance(text); });
 }
 
-int TCanvas::TextHeight() { return Current().Metrics.height(); }
+int TCanvas::TextHeight() {
+    return Current().Metrics.height();
+}
 
 TCanvas::TFontCache &TCanvas::Current() {
-    if (!Cache)
-        Cache = &CacheOf(Font.Font);
+    if (!Cache) Cache = &CacheOf(Font.Font);
     return *Cache;
 }
 
 TCanvas::TFontCache &TCanvas::CacheOf(const QFont &font) {
     std::shared_ptr<TFontCache> &cache = Caches[font];
-    if (!cache)
-        cache = std::make_shared<TFontCache>(font);
+    if (!cache) cache = std::make_shared<TFontCache>(font);
     return *cache;
 }
 

@@ -52,23 +52,19 @@ template <typename Lookup> QString ConvertUnits(std::string_view text, Lookup lo
 } // namespace
 
 std::int32_t TE2Uni::TableLookup(std::int32_t code) {
-    if (code < 128)
-        return code;
+    if (code < 128) return code;
     return code < CodeCount ? Index()[code].Value : 0;
 }
 
 std::int32_t TE2Uni::CacheLookup(std::int32_t code) {
-    if (code >= 0 && code < CodeCount)
-        return Lookup(Index()[code], code, Misses);
+    if (code >= 0 && code < CodeCount) return Lookup(Index()[code], code, Misses);
     // Beyond 16 bits there is no value, so never a hit; below 0 a code is its own value, and
     // only the slots can tell whether it is there.
     const std::int32_t value = TableLookup(code);
     const auto cached = CacheSlots();
-    const bool hit = value != 0 && std::any_of(cached.begin(), cached.end(), [code](auto slot) {
-                         return slot.Code == code;
-                     });
-    if (!hit)
-        Slots[Misses++ % CacheSize] = {code, value};
+    const bool hit = value != 0 && std::any_of(cached.begin(), cached.end(),
+                                               [code](auto slot) { return slot.Code == code; });
+    if (!hit) Slots[Misses++ % CacheSize] = {code, value};
     return value;
 }
 

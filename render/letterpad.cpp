@@ -10,10 +10,8 @@ const QString TwoSquares = QStringLiteral("■■");
 // 0xFE starts two bytes, any other byte is one.
 std::string_view NextCharacter(std::string_view text) {
     const unsigned char first = Byte(text, 0);
-    if (first < 0xA1 || first > 0xFE)
-        return text.substr(0, 1);
-    if (text.size() < 2)
-        return {}; // runs past the end, so it matches nothing
+    if (first < 0xA1 || first > 0xFE) return text.substr(0, 1);
+    if (text.size() < 2) return {}; // runs past the end, so it matches nothing
     return text.substr(0, 2);
 }
 
@@ -87,16 +85,13 @@ void TLetterpad::DrawPiece(std::string_view piece) {
     const QRect cell(PenX, PenY, Canvas.TextWidth(text), Canvas.TextHeight());
     Steps.push_back(TWriting{text, cell, TextFont});
     update(cell);
-    if (PieceDrawn)
-        PieceDrawn(text, cell);
+    if (PieceDrawn) PieceDrawn(text, cell);
     PenX += cell.width();
 }
 
 void TLetterpad::LineEnd(std::string_view text) {
-    if (PenX <= RightLimit())
-        return;
-    if (text.empty() || !IsKinsoku(NextCharacter(text)))
-        NewLine();
+    if (PenX <= RightLimit()) return;
+    if (text.empty() || !IsKinsoku(NextCharacter(text))) NewLine();
 }
 
 // Appends one ruled strip, as tall as the font plus the gap, and moves the pen onto it.
@@ -114,14 +109,15 @@ void TLetterpad::Append(TStep step, int height) {
     ShowSize(QSize(PadWidth, LetterHeight));
 }
 
-int TLetterpad::RightLimit() { return PadWidth - Canvas.TextWidth(TwoSquares); }
+int TLetterpad::RightLimit() {
+    return PadWidth - Canvas.TextWidth(TwoSquares);
+}
 
 // Draws, in order, the steps that reach into the area; what a later step draws covers what an
 // earlier one drew there, as on a single bitmap. Rows no step covers are white.
 QImage TLetterpad::Render(QRect area) const {
     QImage picture(area.size(), QImage::Format_RGB32);
-    if (picture.isNull())
-        return picture;
+    if (picture.isNull()) return picture;
     picture.fill(Qt::white);
     QPainter painter(&picture);
     painter.translate(-area.topLeft());

@@ -12,19 +12,16 @@ const QString WaitMark = QStringLiteral("▼");
 // of 0x80 or above starts two bytes, and after a 0x8F prefix the two bytes behind it count.
 std::string_view NextCharacter(std::string_view text) {
     const unsigned char first = Byte(text, 0);
-    if (first < 0x80)
-        return text.substr(0, 1);
+    if (first < 0x80) return text.substr(0, 1);
     const std::size_t start = first == 0x8F ? 1 : 0;
-    if (text.size() < start + 2)
-        return {}; // runs past the end, so it matches nothing
+    if (text.size() < start + 2) return {}; // runs past the end, so it matches nothing
     return text.substr(start, 2);
 }
 
 } // namespace
 
 TMessage::TMessage(QWidget *parent)
-    : TPictureControl(parent),
-      TextFont(MakeTextFont("jis-fix", 18, QColor(Qt::white))),
+    : TPictureControl(parent), TextFont(MakeTextFont("jis-fix", 18, QColor(Qt::white))),
       Sleep([](int milliseconds) {
           std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
       }),
@@ -82,8 +79,7 @@ std::string TMessage::Run(std::string_view text) {
             Command(command);
         }
         LineEnd(text);
-        if (Stopped)
-            break;
+        if (Stopped) break;
     }
     return std::string(text);
 }
@@ -99,6 +95,9 @@ void TMessage::Command(unsigned char command) {
         DrawPiece(IndentSpace);
         break;
     case DisplayCode::Wait:
+        // What is drawn so far shows during the wait; the event loop is held with the thread.
+        Canvas.End();
+        repaint();
         Sleep(WaitMilliseconds);
         break;
     case DisplayCode::BoldOn:
@@ -123,25 +122,21 @@ void TMessage::DrawPiece(std::string_view piece) {
     Canvas.SetFont(TextFont);
     Canvas.TextOut(PenX, PenY, text);
     const int width = Canvas.TextWidth(text);
-    if (PieceDrawn)
-        PieceDrawn(text, QRect(PenX, PenY, width, Canvas.TextHeight()));
+    if (PieceDrawn) PieceDrawn(text, QRect(PenX, PenY, width, Canvas.TextHeight()));
     PenX += width;
 }
 
 // A line ends once the pen has passed the right limit, unless the next character may not begin
 // a line: then it is drawn past the limit, and the test comes again after it.
 void TMessage::LineEnd(std::string_view text) {
-    if (PenX <= RightLimit())
-        return;
-    if (text.empty() || !IsKinsoku(NextCharacter(text)))
-        NewLine();
+    if (PenX <= RightLimit()) return;
+    if (text.empty() || !IsKinsoku(NextCharacter(text))) NewLine();
 }
 
 void TMessage::NewLine() {
     PenY += LinePitch();
     PenX = Margin;
-    if (PenY > BottomLimit())
-        PageWait();
+    if (PenY > BottomLimit()) PageWait();
 }
 
 void TMessage::PageWait() {
@@ -151,8 +146,14 @@ void TMessage::PageWait() {
     Stopped = true;
 }
 
-int TMessage::RightLimit() { return Picture.width() - Canvas.TextWidth(TwoSquares); }
+int TMessage::RightLimit() {
+    return Picture.width() - Canvas.TextWidth(TwoSquares);
+}
 
-int TMessage::BottomLimit() { return Picture.height() - Canvas.TextHeight(); }
+int TMessage::BottomLimit() {
+    return Picture.height() - Canvas.TextHeight();
+}
 
-int TMessage::LinePitch() { return Canvas.TextHeight() + LineGap; }
+int TMessage::LinePitch() {
+    return Canvas.TextHeight() + LineGap;
+}

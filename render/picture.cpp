@@ -22,8 +22,7 @@ void TPictureControl::ShowSize(QSize size) {
 
 void TPictureControl::paintEvent(QPaintEvent *event) {
     const QRect area = event->rect() & rect();
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     QPainter painter(this);
     painter.drawImage(area.topLeft(), Render(area));
 }

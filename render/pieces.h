@@ -22,8 +22,8 @@ constexpr unsigned char ColourOff = 0xF7; // "/col"
 // The full-width space that indents a paragraph, in EUC-JP.
 constexpr std::string_view IndentSpace = "\xA1\xA1";
 
-// Characters that may not begin a line, in EUC-JP: ぁ ぃ ぅ ぇ え っ ゃ ゅ ょ ー 、 。 (the fifth is
-// the full-size え; the small ぉ is not among them).
+// Characters that may not begin a line, in EUC-JP: ぁ ぃ ぅ ぇ え っ ゃ ゅ ょ ー 、 。 (the fifth
+// is the full-size え; the small ぉ is not among them).
 constexpr std::array<std::string_view, 12> KinsokuPairs = {
     "\xA4\xA1", "\xA4\xA3", "\xA4\xA5", "\xA4\xA7", "\xA4\xA8", "\xA4\xC3",
     "\xA4\xE3", "\xA4\xE5", "\xA4\xE7", "\xA1\xBC", "\xA1\xA2", "\xA1\xA3"};

@@ -42,15 +42,15 @@ private:
 // The cells where the table differs from the common mapping on purpose.
 const std::map<int, int> Exceptions = {{0xA1B1, 0x203E}, {0xA1BD, 0x2014}, {0xA1EF, 0x00A5}};
 
-std::u16string Units(const QString &text) { return text.toStdU16String(); }
+std::u16string Units(const QString &text) {
+    return text.toStdU16String();
+}
 
 // The lookup exactly as the game defines it: a search from the first pair to the last.
 std::int32_t SearchTable(std::int32_t code) {
-    if (code < 128)
-        return code;
+    if (code < 128) return code;
     for (const auto &pair : EucUnicodeTable)
-        if (pair.Code == code)
-            return pair.Unicode;
+        if (pair.Code == code) return pair.Unicode;
     return 0;
 }
 
@@ -66,8 +66,7 @@ struct TCacheModel {
                 value = slot.Value;
                 break;
             }
-        if (value != 0)
-            return value;
+        if (value != 0) return value;
         value = SearchTable(code);
         Slots[Next] = {code, value};
         Next = (Next + 1) % TE2Uni::CacheSize;
@@ -136,8 +135,7 @@ TEST(EucUnicodeTable, AgreesWithGlibcIconvButForThreeCells) {
             const std::optional<int> decoded = glibc.Decode(code);
             const auto entry = table.find(code);
             ASSERT_EQ(decoded.has_value(), entry != table.end()) << std::hex << code;
-            if (!decoded)
-                continue;
+            if (!decoded) continue;
             const auto exception = Exceptions.find(code);
             ASSERT_EQ(entry->second, exception == Exceptions.end() ? *decoded : exception->second)
                 << std::hex << code;
@@ -207,8 +205,7 @@ TEST(TE2Uni, CacheKeepsTheSlotsOfStrictRotation) {
         const std::int32_t code = pool[random() % span];
         ASSERT_EQ(converter.CacheLookup(code), model.Lookup(code)) << "step " << step;
         ExpectSameCache(converter, model);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 

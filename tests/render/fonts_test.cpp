@@ -14,7 +14,8 @@ TEST(FontSubstitutions, EveryNamedFamilyDrawsJapanese) {
         const QString family = QString::fromUtf8(substitution.Family);
         QFont font(family);
         font.setPointSize(18);
-        EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(substitution.Installed)) << family.toStdString();
+        EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(substitution.Installed))
+            << family.toStdString();
 
         QImage picture = Filled(QSize(64, 64), Qt::white);
         {

@@ -11,7 +11,9 @@
 
 namespace {
 
-const std::string Code(unsigned char command) { return std::string("\xFF") + char(command); }
+const std::string Code(unsigned char command) {
+    return std::string("\xFF") + char(command);
+}
 const std::string Br = Code(0xF0), P = Code(0xF1), W = Code(0xF2), Pause = Code(0xF3);
 const std::string Col = Code(0xF6), EndCol = Code(0xF7);
 

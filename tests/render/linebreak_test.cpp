@@ -17,7 +17,9 @@
 
 namespace {
 
-const std::string Code(unsigned char command) { return std::string("\xFF") + char(command); }
+const std::string Code(unsigned char command) {
+    return std::string("\xFF") + char(command);
+}
 
 struct TDrawn {
     QString Text;
@@ -46,8 +48,7 @@ public:
     }
 
     void Write(const std::string &text) {
-        if (Letterpad)
-            return Pad->WriteText(text);
+        if (Letterpad) return Pad->WriteText(text);
         std::string rest = Message->PutText(text);
         while (!rest.empty()) {
             Message->Clear();
@@ -96,7 +97,8 @@ TEST_P(LineBreakTest, WhatFollowsAFullLineHangsOrStartsTheNext) {
     const Case cases[] = {
         {"a full stop hangs", Euc("。い"), {{u"。", {end, 0}}, {u"い", {0, 1}}}},
         {"a small ょ hangs", Euc("ょう"), {{u"ょ", {end, 0}}, {u"う", {0, 1}}}},
-        {"a run of them hangs", Euc("っ。ーい"),
+        {"a run of them hangs",
+         Euc("っ。ーい"),
          {{u"っ", {end, 0}}, {u"。", {end + 1, 0}}, {u"ー", {end + 2, 0}}, {u"い", {0, 1}}}},
         {"the full-size え hangs", Euc("え"), {{u"え", {end, 0}}}},
         {"the small ぉ does not", Euc("ぉ"), {{u"ぉ", {0, 1}}}},
@@ -117,9 +119,8 @@ TEST_P(LineBreakTest, WhatFollowsAFullLineHangsOrStartsTheNext) {
             const TDrawn &drawn = view.Pieces[end + at];
             const QPoint cell = test.expected[at].second;
             EXPECT_EQ(drawn.Text.toStdU16String(), test.expected[at].first) << at;
-            EXPECT_EQ(drawn.Cell.topLeft(),
-                      QPoint(8 + cell.x() * view.Cell().Width,
-                             view.FirstTop() + cell.y() * view.Pitch()))
+            EXPECT_EQ(drawn.Cell.topLeft(), QPoint(8 + cell.x() * view.Cell().Width,
+                                                   view.FirstTop() + cell.y() * view.Pitch()))
                 << at;
         }
         EXPECT_GT(view.Pieces[end - 1].Cell.left(), view.RightLimit() - view.Cell().Width);
@@ -152,12 +153,12 @@ struct TGenerated {
 TGenerated Generate(std::mt19937 &random, bool letterpad) {
     static const std::vector<std::string> kinsoku = {"ぁ", "ぃ", "ぅ", "ぇ", "え", "っ",
                                                      "ゃ", "ゅ", "ょ", "ー", "、", "。"};
-    static const std::vector<std::string> others = {
-        "あ", "か", "の", "を", "ん", "ア", "カ", "漢", "字", "手", "紙", "雨", "「", "」",
-        "！", "？", "ぉ", "A",  "b",  "7",  " ",  ".",  "x",  "W"};
+    static const std::vector<std::string> others = {"あ", "か", "の", "を", "ん", "ア", "カ", "漢",
+                                                    "字", "手", "紙", "雨", "「", "」", "！", "？",
+                                                    "ぉ", "A",  "b",  "7",  " ",  ".",  "x",  "W"};
     static const std::vector<std::pair<unsigned char, const char *>> codes = {
-        {0xF0, ""}, {0xF1, "　"}, {0xF2, ""}, {0xF3, "　"}, {0xF4, ""}, {0xF5, ""}, {0xF6, ""},
-        {0xF7, ""}};
+        {0xF0, ""}, {0xF1, "　"}, {0xF2, ""}, {0xF3, "　"},
+        {0xF4, ""}, {0xF5, ""},   {0xF6, ""}, {0xF7, ""}};
     TGenerated generated;
     const int length = static_cast<int>(random() % 300);
     bool afterCode = false;
@@ -167,8 +168,7 @@ TGenerated Generate(std::mt19937 &random, bool letterpad) {
             const auto &[command, drawn] = codes[random() % codes.size()];
             generated.Text += Code(command);
             // The pad draws no indent for a pause; the view begins the next page with one.
-            if (!(letterpad && command == 0xF3))
-                generated.Expected += QString::fromUtf8(drawn);
+            if (!(letterpad && command == 0xF3)) generated.Expected += QString::fromUtf8(drawn);
             afterCode = true;
             continue;
         }

@@ -11,7 +11,9 @@
 
 namespace {
 
-const std::string Code(unsigned char command) { return std::string("\xFF") + char(command); }
+const std::string Code(unsigned char command) {
+    return std::string("\xFF") + char(command);
+}
 const std::string Br = Code(0xF0), P = Code(0xF1), W = Code(0xF2), Pause = Code(0xF3);
 const std::string Bold = Code(0xF4), Plain = Code(0xF5), Col = Code(0xF6), EndCol = Code(0xF7);
 
@@ -139,15 +141,23 @@ TEST_F(MessageTest, CodesMoveThePenAsTheirTableSays) {
     };
     const Case cases[] = {
         {"br", Euc("あ") + Br + Euc("い"), {{"あ", {0, 0}}, {"い", {0, 1}}}, {}},
-        {"br twice leaves an empty line", Euc("あ") + Br + Br + Euc("い"),
-         {{"あ", {0, 0}}, {"い", {0, 2}}}, {}},
+        {"br twice leaves an empty line",
+         Euc("あ") + Br + Br + Euc("い"),
+         {{"あ", {0, 0}}, {"い", {0, 2}}},
+         {}},
         {"p at the start", P + Euc("あ"), {{"　", {0, 1}}, {"あ", {1, 1}}}, {}},
-        {"w holds the thread a second", Euc("あ") + W + Euc("い"),
-         {{"あ", {0, 0}}, {"い", {1, 0}}}, {1000}},
-        {"style codes draw nothing", Bold + Euc("あ") + Plain + Col + EndCol + Euc("い"),
-         {{"あ", {0, 0}}, {"い", {1, 0}}}, {}},
-        {"an unknown code is dropped", Euc("あ") + Code(0xF8) + Code(0x41) + Euc("い"),
-         {{"あ", {0, 0}}, {"い", {1, 0}}}, {}},
+        {"w holds the thread a second",
+         Euc("あ") + W + Euc("い"),
+         {{"あ", {0, 0}}, {"い", {1, 0}}},
+         {1000}},
+        {"style codes draw nothing",
+         Bold + Euc("あ") + Plain + Col + EndCol + Euc("い"),
+         {{"あ", {0, 0}}, {"い", {1, 0}}},
+         {}},
+        {"an unknown code is dropped",
+         Euc("あ") + Code(0xF8) + Code(0x41) + Euc("い"),
+         {{"あ", {0, 0}}, {"い", {1, 0}}},
+         {}},
         {"a lone code byte at the end", Euc("あ") + "\xFF", {{"あ", {0, 0}}}, {}},
     };
     for (const Case &test : cases) {
