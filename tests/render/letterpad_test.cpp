@@ -120,11 +120,11 @@ TEST_F(LetterpadTest, TextSitsOnItsStripAboveTheRuledLine) {
     const QImage shown = Pad.Shown();
     for (int strip = 0; strip < 2; ++strip) {
         const QRect inkRows = TextRows(strip);
-        const QRect strip3(0, StripTop(strip), 585, Strip());
+        const QRect whole(0, StripTop(strip), 585, Strip());
         EXPECT_GT(PixelsNotOf(shown, inkRows, Qt::white), 40) << strip;
         // Nothing but white and the rule in the strip outside the text rows.
-        EXPECT_EQ(PixelsNotOf(shown, strip3, Qt::white) - PixelsNotOf(shown, inkRows, Qt::white),
-                  PixelsOf(shown, strip3, Maroon))
+        EXPECT_EQ(PixelsNotOf(shown, whole, Qt::white) - PixelsNotOf(shown, inkRows, Qt::white),
+                  PixelsOf(shown, whole, Maroon))
             << strip;
     }
 }
