@@ -3,6 +3,8 @@
 
 #include "QMBKernel.h"
 
+using namespace std::literals;
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -61,7 +63,7 @@ void TQMBEngine::ReadString(std::string_view text) {
         if (part.empty() || part.front() != '<')
             continue;
         std::string_view fields = part;
-        if (TagParts(fields, ' ') == "ml_event") {
+        if (TagParts(fields, ' ') == "ml_event"sv) {
             const std::string area = TagAreaGet(text, "ml_event");
             ExecuteArea("ml_event", area);
             DispTelling();
@@ -123,7 +125,7 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
     const int argc = TagArgc(args, ' ');
 
     static constexpr struct {
-        const char *name;
+        std::string_view name;
         char code;
     } codeTags[] = {{"br", QMBCode::LineBreak}, {"p", QMBCode::Paragraph},
                     {"w", QMBCode::Wait},       {"pause", QMBCode::Pause},
@@ -136,54 +138,54 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
         }
     }
 
-    if (name == "picture") {
+    if (name == "picture"sv) {
         DispTelling();
         if (argc >= 1)
             PictureScreen(TagParts(args, ' '));
-    } else if (name == "bgm") {
+    } else if (name == "bgm"sv) {
         if (argc >= 1)
             MIDIPlay(TagParts(args, ' '));
-    } else if (name == "select") {
+    } else if (name == "select"sv) {
         if (argc >= 1) {
             const std::string parameter = TagParts(args, ' ');
             SelectExecute(TagAreaGet(rest, name), parameter);
         }
-    } else if (name == "you") {
+    } else if (name == "you"sv) {
         AddTelling(State.YouName);
-    } else if (name == "me") {
+    } else if (name == "me"sv) {
         AddTelling(State.MeName);
-    } else if (name == "setyou") {
+    } else if (name == "setyou"sv) {
         State.YouName = TagAreaGet(rest, name);
-    } else if (name == "setme") {
+    } else if (name == "setme"sv) {
         State.MeName = TagAreaGet(rest, name);
-    } else if (name == "flagset" || name == "flagreset") {
+    } else if (name == "flagset"sv || name == "flagreset"sv) {
         if (argc >= 1)
-            SetParameter(TagParts(args, ' '), name == "flagset" ? 1 : 0);
-    } else if (name == "flagif" || name == "flagunless") {
+            SetParameter(TagParts(args, ' '), name == "flagset"sv ? 1 : 0);
+    } else if (name == "flagif"sv || name == "flagunless"sv) {
         if (argc >= 1) {
-            const std::int32_t wanted = name == "flagif" ? 1 : 0;
+            const std::int32_t wanted = name == "flagif"sv ? 1 : 0;
             if (GetParameter(TagParts(args, ' ')) == wanted)
                 ExecuteArea(name, TagAreaGet(rest, name));
             else
                 TagAreaSkip(rest, name);
         }
-    } else if (name == "parmset" || name == "parmadd" || name == "parmsub") {
+    } else if (name == "parmset"sv || name == "parmadd"sv || name == "parmsub"sv) {
         if (argc == 3) {
             const std::string parameter = TagParts(args, ' ');
             const std::int32_t base = TagNumber(name, TagParts(args, ' '));
             const std::int32_t range = TagNumber(name, TagParts(args, ' '));
             // Arithmetic wraps at 32 bits, so it is done unsigned.
-            std::uint32_t value = name == "parmset" ? 0u : std::uint32_t(GetParameter(parameter));
-            value = name == "parmsub" ? value - std::uint32_t(base) : value + std::uint32_t(base);
+            std::uint32_t value = name == "parmset"sv ? 0u : std::uint32_t(GetParameter(parameter));
+            value = name == "parmsub"sv ? value - std::uint32_t(base) : value + std::uint32_t(base);
             value += std::uint32_t(State.Random.Next(range));
             SetParameter(parameter, std::int32_t(value));
         }
-    } else if (name == "parmeq" || name == "parmge" || name == "parmlt") {
+    } else if (name == "parmeq"sv || name == "parmge"sv || name == "parmlt"sv) {
         if (argc == 2) {
             const std::int32_t current = GetParameter(TagParts(args, ' '));
             const std::int32_t value = TagNumber(name, TagParts(args, ' '));
-            const bool holds = name == "parmeq"   ? current == value
-                               : name == "parmge" ? current >= value
+            const bool holds = name == "parmeq"sv   ? current == value
+                               : name == "parmge"sv ? current >= value
                                                   : current < value;
             if (holds)
                 ExecuteArea(name, TagAreaGet(rest, name));

@@ -1,16 +1,18 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 std::string TQMBLetter::LetterTag(std::string_view &rest, const std::string &tag,
                                   std::string_view &args) {
     args = tag;
     const std::string name = TagParts(args, ' ');
-    if (name == "header") {
+    if (name == "header"sv) {
         // Text not shown yet is dropped, and the filed text starts again with the new sheet.
         Telling.clear();
         LetterBody.clear();
         if (TagArgc(args, ' ') >= 1)
             SetHeader(TagParts(args, ' '));
-    } else if (name == "title") {
+    } else if (name == "title"sv) {
         LetterTitle = TagAreaGet(rest, name);
     }
     return name;

@@ -1,5 +1,7 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 void TQMBReceive::ReadString(std::string_view text) {
     Telling.clear();
     LetterBody.clear();
@@ -18,11 +20,11 @@ void TQMBReceive::TagExecute(std::string_view &rest, const std::string &tag) {
     TQMBEngine::TagExecute(rest, tag);
     std::string_view args;
     const std::string name = LetterTag(rest, tag, args);
-    if (name == "footer") {
+    if (name == "footer"sv) {
         DispTelling();
         if (TagArgc(args, ' ') >= 1)
             SetFooter(TagParts(args, ' '));
-    } else if (name == "readdone") {
+    } else if (name == "readdone"sv) {
         State.WaitFlag = true;
         Host.DoSync([this] { SyncReadDone(); });
         WaitUntil(State.WaitFlag, false, TWait::Button);

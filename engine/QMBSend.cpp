@@ -1,5 +1,7 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 void TQMBSend::ReadString(std::string_view text) {
     HeaderFile = "header.bmp";
     FooterFile = "footer.bmp";
@@ -40,7 +42,7 @@ void TQMBSend::TagExecute(std::string_view &rest, const std::string &tag) {
     TQMBEngine::TagExecute(rest, tag);
     std::string_view args;
     const std::string name = LetterTag(rest, tag, args);
-    if (name == "footer") {
+    if (name == "footer"sv) {
         DispTelling();
         // The footer is drawn when the attempt ends; the tag only chooses its picture.
         if (TagArgc(args, ' ') >= 1)
