@@ -270,7 +270,7 @@ def encode_script(name, utf8_text):
         pair = data[at:at + 2]
         row_ok = 0xA1 <= byte <= 0xA8 or 0xB0 <= byte <= 0xF4
         if len(pair) < 2 or not row_ok or not 0xA1 <= pair[1] <= 0xFE:
-            character = data[at:at + 3].decode("euc_jp", "replace")
+            character = data[at:at + (3 if byte == 0x8F else 2)].decode("euc_jp", "replace")
             sys.exit(f"{name}: '{character}' is not a JIS X 0208 character; the game shows "
                      "only those (no half-width katakana, no supplementary kanji)")
         at += 2
