@@ -58,8 +58,9 @@ public:
 // One event section of about 2 KiB: Japanese and ASCII text runs, display codes, flags and
 // parameters, and conditional areas nested three deep.
 std::string EventSection(int number) {
-    const std::string japanese = "\xA4\xA2\xA4\xCA\xA4\xBF\xA4\xCE\xBC\xEA\xBB\xE6\xA4\xF2"
-                                 "\xC6\xC9\xA4\xDF\xA4\xDE\xA4\xB7\xA4\xBF\xA1\xA3"; // 13 characters
+    const std::string japanese =
+        "\xA4\xA2\xA4\xCA\xA4\xBF\xA4\xCE\xBC\xEA\xBB\xE6\xA4\xF2"
+        "\xC6\xC9\xA4\xDF\xA4\xDE\xA4\xB7\xA4\xBF\xA1\xA3"; // 13 characters
     const std::string name = "f" + std::to_string(number % 50);
     std::string section = "<ml_event><picture bg" + std::to_string(number % 7) + ".bmp>";
     section += "<flagset " + name + "><parmset love 10 5><parmadd count 1 0>";

@@ -37,20 +37,23 @@ void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
         }
     } else if (name == "fileread"sv) {
         if (argc >= 1) {
-            if (TQMBGeneral *story = Host.StoryEngine())
-                story->NextFile = TagParts(args, ' ');
+            if (TQMBGeneral *story = Host.StoryEngine()) story->NextFile = TagParts(args, ' ');
         }
     }
 }
 
-void TQMBEvent::DoMesDisp() { Host.ShowEventMessage(Telling); }
+void TQMBEvent::DoMesDisp() {
+    Host.ShowEventMessage(Telling);
+}
 
 void TQMBEvent::MesWinDisp(bool on) {
     MesWin = on;
     Host.DoSync([this] { SyncMesWinDisp(); });
 }
 
-void TQMBEvent::SyncMesWinDisp() { Host.SetMessageShow(MesWin); }
+void TQMBEvent::SyncMesWinDisp() {
+    Host.SetMessageShow(MesWin);
+}
 
 void TQMBEvent::AlbumAdd(const std::string &file, const std::string &title) {
     AlbumFile = file;
@@ -58,4 +61,6 @@ void TQMBEvent::AlbumAdd(const std::string &file, const std::string &title) {
     Host.DoSync([this] { SyncAlbumAdd(); });
 }
 
-void TQMBEvent::SyncAlbumAdd() { Host.AddAlbum(AlbumFile, AlbumTitle); }
+void TQMBEvent::SyncAlbumAdd() {
+    Host.AddAlbum(AlbumFile, AlbumTitle);
+}

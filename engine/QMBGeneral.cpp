@@ -22,8 +22,7 @@ void TQMBGeneral::ReadString(std::string_view text) {
     std::string part;
     while (!text.empty()) {
         NextParts(text, part);
-        if (part.empty() || part.front() != '<')
-            continue;
+        if (part.empty() || part.front() != '<') continue;
         std::string_view args = part;
         const int fields = TagArgc(args, ' ');
         const std::string name = TagParts(args, ' ');

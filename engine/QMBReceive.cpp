@@ -22,8 +22,7 @@ void TQMBReceive::TagExecute(std::string_view &rest, const std::string &tag) {
     const std::string name = LetterTag(rest, tag, args);
     if (name == "footer"sv) {
         DispTelling();
-        if (TagArgc(args, ' ') >= 1)
-            SetFooter(TagParts(args, ' '));
+        if (TagArgc(args, ' ') >= 1) SetFooter(TagParts(args, ' '));
     } else if (name == "readdone"sv) {
         State.WaitFlag = true;
         Host.DoSync([this] { SyncReadDone(); });
@@ -44,5 +43,9 @@ void TQMBReceive::SyncFileLetter() {
     Host.AddReceivedLetter(LetterBody, LetterTitle, HeaderFile, FooterFile);
 }
 
-void TQMBReceive::SyncReceiveDialog() { Host.ShowReceiveDialog(); }
-void TQMBReceive::SyncReadDone() { Host.ShowReadDone(); }
+void TQMBReceive::SyncReceiveDialog() {
+    Host.ShowReceiveDialog();
+}
+void TQMBReceive::SyncReadDone() {
+    Host.ShowReadDone();
+}

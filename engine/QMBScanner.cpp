@@ -8,9 +8,15 @@
 
 namespace {
 
-bool IsBlank(unsigned char byte) { return byte <= 0x20; }
-bool IsLead(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
-char Lower(char byte) { return (byte >= 'A' && byte <= 'Z') ? char(byte + ('a' - 'A')) : byte; }
+bool IsBlank(unsigned char byte) {
+    return byte <= 0x20;
+}
+bool IsLead(unsigned char byte) {
+    return byte >= 0xA1 && byte <= 0xFE;
+}
+char Lower(char byte) {
+    return (byte >= 'A' && byte <= 'Z') ? char(byte + ('a' - 'A')) : byte;
+}
 
 void StripBlanks(std::string_view &text) {
     while (!text.empty() && IsBlank(text.front()))
@@ -26,8 +32,7 @@ void StripBlanks(std::string &text) {
     size_t begin = 0;
     while (begin < end && IsBlank(text[begin]))
         ++begin;
-    if (begin > 0 || end < text.size())
-        text = text.substr(begin, end - begin);
+    if (begin > 0 || end < text.size()) text = text.substr(begin, end - begin);
 }
 
 constexpr std::uint64_t Ones = 0x0101010101010101ull;
@@ -36,8 +41,8 @@ constexpr std::uint64_t HighBits = 0x8080808080808080ull;
 // True when all eight bytes lie in 0xA1..0xFE: from a character's start, four whole characters.
 bool FourCharacters(std::uint64_t bytes) {
     const std::uint64_t low = bytes & ~HighBits;
-    return (bytes & HighBits) == HighBits && ((low + (0x80 - 0x21) * Ones) & HighBits) == HighBits &&
-           ((low + Ones) & HighBits) == 0;
+    return (bytes & HighBits) == HighBits &&
+           ((low + (0x80 - 0x21) * Ones) & HighBits) == HighBits && ((low + Ones) & HighBits) == 0;
 }
 
 // True when the eight bytes are ASCII and none is the byte that ends the part.
@@ -134,23 +139,19 @@ void TQMBEngine::NextParts(std::string_view &text, std::string &part) {
 }
 
 int TQMBEngine::TagArgc(std::string_view text, char separator) {
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     int count = 1;
     char before = separator; // the byte before the first counts as a separator
     for (char byte : text) {
-        if (byte == separator && before != separator)
-            ++count;
+        if (byte == separator && before != separator) ++count;
         before = byte;
     }
     return count;
 }
 
 std::string TQMBEngine::TagParts(std::string_view &text, char separator) {
-    if (!text.empty() && text.back() == '>')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '<')
-        text.remove_prefix(1);
+    if (!text.empty() && text.back() == '>') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '<') text.remove_prefix(1);
     while (!text.empty() && text.front() == separator)
         text.remove_prefix(1);
 
@@ -161,8 +162,7 @@ std::string TQMBEngine::TagParts(std::string_view &text, char separator) {
 
     std::string field(text.substr(0, length));
     text.remove_prefix(length);
-    if (!text.empty() && text.front() == separator)
-        text.remove_prefix(1);
+    if (!text.empty() && text.front() == separator) text.remove_prefix(1);
     return field;
 }
 
@@ -171,8 +171,7 @@ void TQMBEngine::TagSkip(std::string_view &text, const std::string &name) {
     while (!text.empty()) {
         NextParts(text, part);
         std::string_view fields = part;
-        if (TagParts(fields, ' ') == name)
-            return;
+        if (TagParts(fields, ' ') == name) return;
     }
 }
 
@@ -185,8 +184,7 @@ std::string TQMBEngine::TagAreaGet(std::string_view &text, const std::string &na
     while (!text.empty()) {
         NextParts(text, part);
         if (!part.empty() && part.front() == '<' && part.find(closingMark) != std::string::npos) {
-            if (depth == 0)
-                break;
+            if (depth == 0) break;
             --depth;
         } else if (part.find(name) != std::string::npos) {
             ++depth;

@@ -45,8 +45,7 @@ void TQMBSend::TagExecute(std::string_view &rest, const std::string &tag) {
     if (name == "footer"sv) {
         DispTelling();
         // The footer is drawn when the attempt ends; the tag only chooses its picture.
-        if (TagArgc(args, ' ') >= 1)
-            FooterFile = TagParts(args, ' ');
+        if (TagArgc(args, ' ') >= 1) FooterFile = TagParts(args, ' ');
     }
 }
 
@@ -58,8 +57,18 @@ void TQMBSend::SyncFileLetter() {
     Host.AddSentLetter(LetterBody, LetterTitle, HeaderFile, FooterFile);
 }
 
-void TQMBSend::SyncSendDialog() { Host.ShowSendDialog(); }
-void TQMBSend::SyncStartWrite() { Host.ShowStartWrite(); }
-void TQMBSend::SyncSendWrite() { Host.ShowSendWrite(); }
-void TQMBSend::SyncSendAccept() { AcceptResult = Host.ShowSendAccept(); }
-void TQMBSend::SyncShutter() { Host.SetPaper(TLetterPad::Writeing, "shuter01.bmp"); }
+void TQMBSend::SyncSendDialog() {
+    Host.ShowSendDialog();
+}
+void TQMBSend::SyncStartWrite() {
+    Host.ShowStartWrite();
+}
+void TQMBSend::SyncSendWrite() {
+    Host.ShowSendWrite();
+}
+void TQMBSend::SyncSendAccept() {
+    AcceptResult = Host.ShowSendAccept();
+}
+void TQMBSend::SyncShutter() {
+    Host.SetPaper(TLetterPad::Writeing, "shuter01.bmp");
+}

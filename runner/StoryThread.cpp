@@ -15,7 +15,9 @@ struct TStory::THandOver {
 
 TStory::TStory(TQMBHost &host, QObject *parent) : QThread(parent), Host(host) {}
 
-TStory::~TStory() { Stop(); }
+TStory::~TStory() {
+    Stop();
+}
 
 void TStory::run() {
     try {
@@ -37,8 +39,7 @@ void TStory::Execute() {
 }
 
 void TStory::DoSync(const std::function<void()> &operation) {
-    if (Stopping)
-        throw TStoryStopped();
+    if (Stopping) throw TStoryStopped();
     if (QThread::currentThread() == thread()) {
         operation();
         return;
@@ -59,15 +60,13 @@ void TStory::DoSync(const std::function<void()> &operation) {
         handOver->Stage = THandOver::Cancelled;
         throw TStoryStopped();
     }
-    if (handOver->Failure)
-        std::rethrow_exception(handOver->Failure);
+    if (handOver->Failure) std::rethrow_exception(handOver->Failure);
 }
 
 void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
     {
         std::lock_guard lock(Mutex);
-        if (handOver->Stage == THandOver::Cancelled)
-            return;
+        if (handOver->Stage == THandOver::Cancelled) return;
         handOver->Stage = THandOver::Running;
     }
     try {
@@ -84,7 +83,8 @@ void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
 
 void TStory::Sleep(int milliseconds) {
     std::unique_lock lock(Mutex);
-    if (Wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Stopping.load(); }))
+    if (Wake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                      [this] { return Stopping.load(); }))
         throw TStoryStopped();
 }
 

@@ -18,8 +18,8 @@ TEST(Event, WaitsForOneMoreClickAfterTheText) {
     // A click made before the wait doesn't count: the flag is cleared first.
     player.StoryState.ClickFlag = true;
     EXPECT_EQ(PlaySection(player, "event", "text<clickwait><clickwait>more"),
-              Lines({"mail pages hidden", "message text", "read", "click", "click",
-                     "message more", "read", "end"}));
+              Lines({"mail pages hidden", "message text", "read", "click", "click", "message more",
+                     "read", "end"}));
 }
 
 TEST(Event, SwitchesTheMessageDisplayWithoutFlushing) {
@@ -62,9 +62,9 @@ TEST(Event, SetsTheStorysNextFileFromAnIncludedEvent) {
     dir.Write("chosen.mle", "<ml_event>chosen</ml_event><fileread end>");
     TScriptedPlayer player;
     player.PlayStory();
-    EXPECT_EQ(player.TranscriptText(), Lines({"mail pages hidden", "mail pages hidden",
-                                              "mail pages hidden", "message chosen", "read",
-                                              "end"}));
+    EXPECT_EQ(player.TranscriptText(),
+              Lines({"mail pages hidden", "mail pages hidden", "mail pages hidden",
+                     "message chosen", "read", "end"}));
 }
 
 TEST(Event, EndsTheRunOnAMissingOrSelfIncludedFile) {

@@ -51,8 +51,9 @@ TEST(Interpreter, DrawsFromTheStoryGenerator) {
     // 1000.
     TScriptedPlayer player;
     player.StoryState.Random.Seed(1);
-    EXPECT_EQ(Shown(player, "<parmset a 0 100><parmset b 10 5><parmset c 7 0><parmadd c 0 1000>"
-                            "<parmeq a 3>A</parmeq><parmeq b 14>B</parmeq><parmeq c 279>C</parmeq>"),
+    EXPECT_EQ(Shown(player,
+                    "<parmset a 0 100><parmset b 10 5><parmset c 7 0><parmadd c 0 1000>"
+                    "<parmeq a 3>A</parmeq><parmeq b 14>B</parmeq><parmeq c 279>C</parmeq>"),
               "abc");
     EXPECT_EQ(player.StoryState.Random.SeedValue(), 1172187917u);
 }
@@ -120,9 +121,10 @@ TEST(Interpreter, OffersChoicesAndStoresTheDroppedValue) {
 TEST(Interpreter, OffersEveryItemAndLeavesTheLimitToThePalette) {
     TScriptedPlayer player;
     player.Drops = {6};
-    PlaySection(player, "event",
-                "<select n><item 1>a</item><item 2>b</item><item 3>c</item><item 4>d</item>"
-                "<item 5>e</item><item 6>f</item><item 7>g</item></select><parmeq n 6>six</parmeq>");
+    PlaySection(
+        player, "event",
+        "<select n><item 1>a</item><item 2>b</item><item 3>c</item><item 4>d</item>"
+        "<item 5>e</item><item 6>f</item><item 7>g</item></select><parmeq n 6>six</parmeq>");
     EXPECT_EQ(Lines(player.Transcript()),
               Lines({"mail pages hidden", "choices 1 a | 2 b | 3 c | 4 d | 5 e | 6 f | 7 g",
                      "take 6", "message six", "read", "end"}));

@@ -12,14 +12,15 @@ namespace {
 
 TEST(Receive, OpensWritesAndFilesALetter) {
     TScriptedPlayer player;
-    EXPECT_EQ(PlaySection(player, "receive",
-                          "<title>春の便り</title>こんにちは<br><you>さん<footer foot2.bmp>"
-                          "また書きます"),
-              Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
-                     "postletter paper header.bmp", "postletter write こんにちは{br}あなたさん",
-                     "postletter sheet foot2.bmp", "postletter write また書きます",
-                     "filed mailbox 春の便り header.bmp foot2.bmp: こんにちは{br}あなたさんまた書きます",
-                     "end"}));
+    EXPECT_EQ(
+        PlaySection(player, "receive",
+                    "<title>春の便り</title>こんにちは<br><you>さん<footer foot2.bmp>"
+                    "また書きます"),
+        Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
+               "postletter paper header.bmp", "postletter write こんにちは{br}あなたさん",
+               "postletter sheet foot2.bmp", "postletter write また書きます",
+               "filed mailbox 春の便り header.bmp foot2.bmp: こんにちは{br}あなたさんまた書きます",
+               "end"}));
 }
 
 TEST(Receive, WaitsForReadDoneBeforeShowingPendingText) {
@@ -33,12 +34,12 @@ TEST(Receive, WaitsForReadDoneBeforeShowingPendingText) {
 
 TEST(Receive, StartsANewSheetAtAHeader) {
     TScriptedPlayer player;
-    EXPECT_EQ(PlaySection(player, "receive",
-                          "dropped<header>shown<footer>gone<header second.bmp>kept"),
-              Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
-                     "postletter paper header.bmp", "postletter write shown",
-                     "postletter paper second.bmp", "postletter write kept",
-                     "filed mailbox mail second.bmp footer.bmp: kept", "end"}));
+    EXPECT_EQ(
+        PlaySection(player, "receive", "dropped<header>shown<footer>gone<header second.bmp>kept"),
+        Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
+               "postletter paper header.bmp", "postletter write shown",
+               "postletter paper second.bmp", "postletter write kept",
+               "filed mailbox mail second.bmp footer.bmp: kept", "end"}));
 }
 
 TEST(Receive, KeepsTheTitleAsScanned) {
@@ -65,15 +66,15 @@ const char *const Reply = "<title>お返事</title><p>お手紙ありがとう�
 TEST(Send, ComposesConfirmsAndPostsALetter) {
     TScriptedPlayer player;
     player.Drops = {1};
-    EXPECT_EQ(PlaySection(player, "send", Reply),
-              Lines({"mail pages shown", "notice 読んだら返事を書いてあげましょう",
-                     "press 手紙を書く", "writeing paper header.bmp",
-                     "writeing write {p}お手紙ありがとう。", "choices 1 うれしい | 2 さびしい",
-                     "take 1", "writeing write とてもうれしいです。", "writeing sheet footer.bmp",
-                     "press 手紙を送る", "confirm 手紙を送る",
-                     "filed posted お返事 header.bmp footer.bmp: "
-                     "{p}お手紙ありがとう。とてもうれしいです。",
-                     "writeing paper shuter01.bmp", "end"}));
+    EXPECT_EQ(
+        PlaySection(player, "send", Reply),
+        Lines({"mail pages shown", "notice 読んだら返事を書いてあげましょう", "press 手紙を書く",
+               "writeing paper header.bmp", "writeing write {p}お手紙ありがとう。",
+               "choices 1 うれしい | 2 さびしい", "take 1", "writeing write とてもうれしいです。",
+               "writeing sheet footer.bmp", "press 手紙を送る", "confirm 手紙を送る",
+               "filed posted お返事 header.bmp footer.bmp: "
+               "{p}お手紙ありがとう。とてもうれしいです。",
+               "writeing paper shuter01.bmp", "end"}));
 }
 
 TEST(Send, RewritingRestoresParametersButNotNames) {
@@ -110,8 +111,7 @@ TEST(Send, DrawsThePictureNamedByTheFooterTagWhenTheAttemptEnds) {
     PlaySection(player, "send", "first<footer Foot3.bmp>");
     EXPECT_EQ(player.Transcript()[4], "writeing write first");
     EXPECT_EQ(player.Transcript()[5], "writeing sheet foot3.bmp");
-    EXPECT_EQ(player.Transcript().end()[-3],
-              "filed posted sendmail header.bmp foot3.bmp: first");
+    EXPECT_EQ(player.Transcript().end()[-3], "filed posted sendmail header.bmp foot3.bmp: first");
 }
 
 } // namespace

@@ -26,8 +26,8 @@ TEST(Title, FollowsTheChainOfFilesToEnd) {
     EXPECT_EQ(PlayFiles({{"title.mle", "<ml_event>one</ml_event><fileread Second.MLE><ml_event>"
                                        "never</ml_event>"},
                          {"second.mle", "<ml_event>two</ml_event><fileread end>"}}),
-              Lines({"mail pages hidden", "message one", "read", "mail pages hidden",
-                     "message two", "read", "end"}));
+              Lines({"mail pages hidden", "message one", "read", "mail pages hidden", "message two",
+                     "read", "end"}));
 }
 
 TEST(Title, GoesBackToTheTitleWhenNoFileIsNamed) {
@@ -51,8 +51,9 @@ TEST(Title, LetsALaterTopLevelFilereadWin) {
     const char *middle = "<ml_event><fileread from_event.mle></ml_event>";
     EXPECT_EQ(PlayFiles({{"title.mle", middle}, {"from_event.mle", "<fileread end>"}}),
               Lines({"mail pages hidden", "end"}));
-    EXPECT_EQ(PlayFiles({{"title.mle", "<ml_event><fileread missing.mle></ml_event><fileread end>"}}),
-              Lines({"mail pages hidden", "end"}));
+    EXPECT_EQ(
+        PlayFiles({{"title.mle", "<ml_event><fileread missing.mle></ml_event><fileread end>"}}),
+        Lines({"mail pages hidden", "end"}));
 }
 
 TEST(Title, EndsSilentlyOnAMissingNextFile) {
@@ -67,13 +68,13 @@ TEST(Title, GivesEachSectionAFreshEngine) {
     TScriptedPlayer player;
     player.PlayStory();
     // The second letter starts again from the default header.
-    EXPECT_EQ(player.TranscriptText(),
-              Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
-                     "postletter paper header.bmp", "postletter paper h2.bmp",
-                     "postletter write one", "filed mailbox mail h2.bmp footer.bmp: one",
-                     "notice 郵便が届きました", "mail pages shown", "mailbox page",
-                     "postletter paper header.bmp", "postletter write two",
-                     "filed mailbox mail header.bmp footer.bmp: two", "end"}));
+    EXPECT_EQ(
+        player.TranscriptText(),
+        Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
+               "postletter paper header.bmp", "postletter paper h2.bmp", "postletter write one",
+               "filed mailbox mail h2.bmp footer.bmp: one", "notice 郵便が届きました",
+               "mail pages shown", "mailbox page", "postletter paper header.bmp",
+               "postletter write two", "filed mailbox mail header.bmp footer.bmp: two", "end"}));
 }
 
 TEST(Title, TakesAnUnclosedSectionToTheEnd) {

@@ -20,8 +20,7 @@ protected:
         static int argc = 1;
         static char name[] = "runner_tests";
         static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
     }
 
     // Runs the event loop until the condition holds or the time is up.
@@ -80,7 +79,8 @@ TEST_F(StoryThread, EndsTheRunOnAMissingFile) {
     Player.Story = &story;
     story.start();
     ASSERT_TRUE(ProcessUntil([&] { return story.isFinished(); }));
-    EXPECT_EQ(story.LastError(), "title.mle: can't open the script file: No such file or directory");
+    EXPECT_EQ(story.LastError(),
+              "title.mle: can't open the script file: No such file or directory");
 }
 
 TEST_F(StoryThread, StopsWhileTheStoryWaitsForThePlayer) {

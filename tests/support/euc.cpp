@@ -20,14 +20,14 @@ bool Iconv(const char *from, const char *to, const std::string &in, std::string 
     size_t outLeft = buffer.size();
     const size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
     iconv_close(cd);
-    if (result == size_t(-1))
-        return false;
+    if (result == size_t(-1)) return false;
     out.assign(buffer.data(), buffer.size() - outLeft);
     return true;
 }
 
 const char *CodeName(unsigned char command) {
-    static const char *names[] = {"{br}", "{p}", "{w}", "{pause}", "{b}", "{/b}", "{col}", "{/col}"};
+    static const char *names[] = {"{br}", "{p}",  "{w}",   "{pause}",
+                                  "{b}",  "{/b}", "{col}", "{/col}"};
     return command >= 0xF0 && command <= 0xF7 ? names[command - 0xF0] : nullptr;
 }
 
@@ -44,7 +44,8 @@ std::string ReadableByCharacter(const std::string &euc) {
         const auto byte = static_cast<unsigned char>(euc[at]);
         size_t length = byte >= 0x80 ? 2 : 1;
         std::string converted;
-        if (at + length <= euc.size() && Iconv("EUC-JP", "UTF-8", euc.substr(at, length), converted)) {
+        if (at + length <= euc.size() &&
+            Iconv("EUC-JP", "UTF-8", euc.substr(at, length), converted)) {
             text += converted;
         } else {
             text += Hex(byte);
