@@ -20,22 +20,24 @@ TStory::~TStory() {
 }
 
 void TStory::run() {
-    try {
-        Execute();
-    } catch (const TStoryStopped &) {
-        // Quitting ends the run; there is nothing to report.
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "lunaletta: %s\n", error.what());
-        std::lock_guard lock(Mutex);
-        Error = error.what();
-    }
-    Engine = nullptr;
-}
-
-void TStory::Execute() {
     auto engine = std::make_unique<TQMBGeneral>(Host);
     Engine = engine.get();
-    engine->RunChain("title.mle");
+    std::string error;
+    try {
+        engine->RunChain("title.mle");
+    } catch (const TStoryStopped &) {
+        // Quitting ends the run; there is nothing to report.
+    } catch (const std::exception &failure) {
+        error = failure.what();
+    } catch (...) {
+        error = "the story ended on an error of unknown kind";
+    }
+    Engine = nullptr;
+    if (!error.empty()) {
+        std::fprintf(stderr, "lunaletta: %s\n", error.c_str());
+        std::lock_guard lock(Mutex);
+        Error = error;
+    }
 }
 
 void TStory::DoSync(const std::function<void()> &operation) {
