@@ -1,6 +1,6 @@
 // Text rendering: conversion throughput against glibc's iconv, a page of the message view against
 // one drawText of the same characters, and a long letter against a short one. Each target is a
-// ratio between cases of one run (bench/render_ratios.py prints them).
+// ratio between cases of one run (scripts/bench.sh prints them).
 
 #include "euc2uni.h"
 #include "letterpad.h"

@@ -1,5 +1,7 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 void TQMBEvent::ReadString(std::string_view text) {
     Telling.clear();
     MailBoxDisp(false);
@@ -13,7 +15,7 @@ void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
     const std::string name = TagParts(args, ' ');
     const int argc = TagArgc(args, ' ');
 
-    if (name == "include") {
+    if (name == "include"sv) {
         DispTelling();
         if (argc >= 1) {
             const std::string file = TagParts(args, ' ');
@@ -22,33 +24,36 @@ void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
                 included.ReadFile(file);
             });
         }
-    } else if (name == "clickwait") {
+    } else if (name == "clickwait"sv) {
         DispTelling();
         State.ClickFlag = false;
         WaitUntil(State.ClickFlag, true, TWait::Click);
-    } else if (name == "meswinon" || name == "meswinoff") {
-        MesWinDisp(name == "meswinon");
-    } else if (name == "album") {
+    } else if (name == "meswinon"sv || name == "meswinoff"sv) {
+        MesWinDisp(name == "meswinon"sv);
+    } else if (name == "album"sv) {
         if (argc == 2) {
             const std::string file = TagParts(args, ' ');
             AlbumAdd(file, TagParts(args, ' '));
         }
-    } else if (name == "fileread") {
+    } else if (name == "fileread"sv) {
         if (argc >= 1) {
-            if (TQMBGeneral *story = Host.StoryEngine())
-                story->NextFile = TagParts(args, ' ');
+            if (TQMBGeneral *story = Host.StoryEngine()) story->NextFile = TagParts(args, ' ');
         }
     }
 }
 
-void TQMBEvent::DoMesDisp() { Host.ShowEventMessage(Telling); }
+void TQMBEvent::DoMesDisp() {
+    Host.ShowEventMessage(Telling);
+}
 
 void TQMBEvent::MesWinDisp(bool on) {
     MesWin = on;
     Host.DoSync([this] { SyncMesWinDisp(); });
 }
 
-void TQMBEvent::SyncMesWinDisp() { Host.SetMessageShow(MesWin); }
+void TQMBEvent::SyncMesWinDisp() {
+    Host.SetMessageShow(MesWin);
+}
 
 void TQMBEvent::AlbumAdd(const std::string &file, const std::string &title) {
     AlbumFile = file;
@@ -56,4 +61,6 @@ void TQMBEvent::AlbumAdd(const std::string &file, const std::string &title) {
     Host.DoSync([this] { SyncAlbumAdd(); });
 }
 
-void TQMBEvent::SyncAlbumAdd() { Host.AddAlbum(AlbumFile, AlbumTitle); }
+void TQMBEvent::SyncAlbumAdd() {
+    Host.AddAlbum(AlbumFile, AlbumTitle);
+}

@@ -1,5 +1,7 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 #include <memory>
 
 namespace {
@@ -20,18 +22,17 @@ void TQMBGeneral::ReadString(std::string_view text) {
     std::string part;
     while (!text.empty()) {
         NextParts(text, part);
-        if (part.empty() || part.front() != '<')
-            continue;
+        if (part.empty() || part.front() != '<') continue;
         std::string_view args = part;
         const int fields = TagArgc(args, ' ');
         const std::string name = TagParts(args, ' ');
-        if (name == "ml_event") {
+        if (name == "ml_event"sv) {
             RunSection<TQMBEvent>(Host, FileName, TagAreaGet(text, name));
-        } else if (name == "ml_receive") {
+        } else if (name == "ml_receive"sv) {
             RunSection<TQMBReceive>(Host, FileName, TagAreaGet(text, name));
-        } else if (name == "ml_send") {
+        } else if (name == "ml_send"sv) {
             RunSection<TQMBSend>(Host, FileName, TagAreaGet(text, name));
-        } else if (name == "fileread" && fields >= 2) {
+        } else if (name == "fileread"sv && fields >= 2) {
             NextFile = TagParts(args, ' ');
             return;
         }

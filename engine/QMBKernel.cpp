@@ -3,6 +3,8 @@
 
 #include "QMBKernel.h"
 
+using namespace std::literals;
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -19,8 +21,7 @@ std::string JoinLines(const std::string &raw) {
     size_t start = 0;
     while (start < raw.size()) {
         size_t end = raw.find('\n', start);
-        if (end == std::string::npos)
-            end = raw.size();
+        if (end == std::string::npos) end = raw.size();
         size_t first = start;
         size_t last = end;
         while (first < last && static_cast<unsigned char>(raw[first]) <= 0x20)
@@ -28,8 +29,7 @@ std::string JoinLines(const std::string &raw) {
         while (last > first && static_cast<unsigned char>(raw[last - 1]) <= 0x20)
             --last;
         for (size_t at = first; at < last; ++at)
-            if (raw[at] != '\r')
-                joined += raw[at];
+            if (raw[at] != '\r') joined += raw[at];
         start = end + 1;
     }
     return joined;
@@ -43,11 +43,10 @@ void TQMBEngine::ReadFile(const std::string &fileName) {
     FileName = fileName;
     std::ifstream file(fileName, std::ios::binary);
     if (!file)
-        throw TScriptError(fileName, std::string("can't open the script file: ") +
-                                         std::strerror(errno));
+        throw TScriptError(fileName,
+                           std::string("can't open the script file: ") + std::strerror(errno));
     std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        throw TScriptError(fileName, "can't read the script file");
+    if (file.bad()) throw TScriptError(fileName, "can't read the script file");
     file.close();
     ScriptText = JoinLines(raw);
     ReadString(ScriptText);
@@ -58,10 +57,9 @@ void TQMBEngine::ReadString(std::string_view text) {
     std::string part;
     while (!text.empty()) {
         NextParts(text, part);
-        if (part.empty() || part.front() != '<')
-            continue;
+        if (part.empty() || part.front() != '<') continue;
         std::string_view fields = part;
-        if (TagParts(fields, ' ') == "ml_event") {
+        if (TagParts(fields, ' ') == "ml_event"sv) {
             const std::string area = TagAreaGet(text, "ml_event");
             ExecuteArea("ml_event", area);
             DispTelling();
@@ -106,8 +104,7 @@ void TQMBEngine::AddCode(char code) {
 std::int32_t TQMBEngine::TagNumber(const std::string &tagName, const std::string &text) const {
     const char *first = text.data();
     const char *last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
+    if (first != last && *first == '+') ++first;
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value, 10);
     // from_chars takes a '-' but no '+'; a second sign after a '+' must still fail.
@@ -123,7 +120,7 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
     const int argc = TagArgc(args, ' ');
 
     static constexpr struct {
-        const char *name;
+        std::string_view name;
         char code;
     } codeTags[] = {{"br", QMBCode::LineBreak}, {"p", QMBCode::Paragraph},
                     {"w", QMBCode::Wait},       {"pause", QMBCode::Pause},
@@ -136,55 +133,52 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
         }
     }
 
-    if (name == "picture") {
+    if (name == "picture"sv) {
         DispTelling();
-        if (argc >= 1)
-            PictureScreen(TagParts(args, ' '));
-    } else if (name == "bgm") {
-        if (argc >= 1)
-            MIDIPlay(TagParts(args, ' '));
-    } else if (name == "select") {
+        if (argc >= 1) PictureScreen(TagParts(args, ' '));
+    } else if (name == "bgm"sv) {
+        if (argc >= 1) MIDIPlay(TagParts(args, ' '));
+    } else if (name == "select"sv) {
         if (argc >= 1) {
             const std::string parameter = TagParts(args, ' ');
             SelectExecute(TagAreaGet(rest, name), parameter);
         }
-    } else if (name == "you") {
+    } else if (name == "you"sv) {
         AddTelling(State.YouName);
-    } else if (name == "me") {
+    } else if (name == "me"sv) {
         AddTelling(State.MeName);
-    } else if (name == "setyou") {
+    } else if (name == "setyou"sv) {
         State.YouName = TagAreaGet(rest, name);
-    } else if (name == "setme") {
+    } else if (name == "setme"sv) {
         State.MeName = TagAreaGet(rest, name);
-    } else if (name == "flagset" || name == "flagreset") {
-        if (argc >= 1)
-            SetParameter(TagParts(args, ' '), name == "flagset" ? 1 : 0);
-    } else if (name == "flagif" || name == "flagunless") {
+    } else if (name == "flagset"sv || name == "flagreset"sv) {
+        if (argc >= 1) SetParameter(TagParts(args, ' '), name == "flagset"sv ? 1 : 0);
+    } else if (name == "flagif"sv || name == "flagunless"sv) {
         if (argc >= 1) {
-            const std::int32_t wanted = name == "flagif" ? 1 : 0;
+            const std::int32_t wanted = name == "flagif"sv ? 1 : 0;
             if (GetParameter(TagParts(args, ' ')) == wanted)
                 ExecuteArea(name, TagAreaGet(rest, name));
             else
                 TagAreaSkip(rest, name);
         }
-    } else if (name == "parmset" || name == "parmadd" || name == "parmsub") {
+    } else if (name == "parmset"sv || name == "parmadd"sv || name == "parmsub"sv) {
         if (argc == 3) {
             const std::string parameter = TagParts(args, ' ');
             const std::int32_t base = TagNumber(name, TagParts(args, ' '));
             const std::int32_t range = TagNumber(name, TagParts(args, ' '));
             // Arithmetic wraps at 32 bits, so it is done unsigned.
-            std::uint32_t value = name == "parmset" ? 0u : std::uint32_t(GetParameter(parameter));
-            value = name == "parmsub" ? value - std::uint32_t(base) : value + std::uint32_t(base);
+            std::uint32_t value = name == "parmset"sv ? 0u : std::uint32_t(GetParameter(parameter));
+            value = name == "parmsub"sv ? value - std::uint32_t(base) : value + std::uint32_t(base);
             value += std::uint32_t(State.Random.Next(range));
             SetParameter(parameter, std::int32_t(value));
         }
-    } else if (name == "parmeq" || name == "parmge" || name == "parmlt") {
+    } else if (name == "parmeq"sv || name == "parmge"sv || name == "parmlt"sv) {
         if (argc == 2) {
             const std::int32_t current = GetParameter(TagParts(args, ' '));
             const std::int32_t value = TagNumber(name, TagParts(args, ' '));
-            const bool holds = name == "parmeq"   ? current == value
-                               : name == "parmge" ? current >= value
-                                                  : current < value;
+            const bool holds = name == "parmeq"sv   ? current == value
+                               : name == "parmge"sv ? current >= value
+                                                    : current < value;
             if (holds)
                 ExecuteArea(name, TagAreaGet(rest, name));
             else
@@ -201,17 +195,14 @@ void TQMBEngine::SelectExecute(const std::string &area, const std::string &name)
     int items = 0;
     while (!rest.empty()) {
         NextParts(rest, part);
-        if (part.empty() || part.front() != '<')
-            continue;
+        if (part.empty() || part.front() != '<') continue;
         std::string_view args = part;
-        if (TagParts(args, ' ') != "item" || TagArgc(args, ' ') < 1)
-            continue;
+        if (TagParts(args, ' ') != "item" || TagArgc(args, ' ') < 1) continue;
         const std::int32_t value = TagNumber("item", TagParts(args, ' '));
         SelItemAdd(value, TagAreaGet(rest, "item"));
         ++items;
     }
-    if (items == 0)
-        return;
+    if (items == 0) return;
     State.SelectDone = false;
     SelDoDisp();
     WaitUntil(State.SelectDone, true, TWait::Choice);
@@ -228,24 +219,19 @@ namespace {
 
 // Names reach the store lowered by the scanner; the lookup ignores ASCII case all the same.
 bool SameName(const std::string &left, const std::string &right) {
-    if (left.size() != right.size())
-        return false;
+    if (left.size() != right.size()) return false;
     for (size_t at = 0; at < left.size(); ++at) {
         char a = left[at], b = right[at];
-        if (a >= 'A' && a <= 'Z')
-            a = char(a + 32);
-        if (b >= 'A' && b <= 'Z')
-            b = char(b + 32);
-        if (a != b)
-            return false;
+        if (a >= 'A' && a <= 'Z') a = char(a + 32);
+        if (b >= 'A' && b <= 'Z') b = char(b + 32);
+        if (a != b) return false;
     }
     return true;
 }
 
 int FindName(const std::vector<std::string> &names, const std::string &name) {
     for (size_t at = 0; at < names.size(); ++at)
-        if (SameName(names[at], name))
-            return int(at);
+        if (SameName(names[at], name)) return int(at);
     return -1;
 }
 
@@ -271,8 +257,7 @@ std::int32_t TQMBEngine::GetParameter(const std::string &name) const {
 }
 
 void TQMBEngine::DispTelling() {
-    if (Telling.empty())
-        return;
+    if (Telling.empty()) return;
     Host.DoSync([this] { DoMesDisp(); });
     WaitUntil(State.MessageBusy, false, TWait::MessageRead);
     Telling.clear();
@@ -283,13 +268,17 @@ void TQMBEngine::MIDIPlay(const std::string &name) {
     Host.DoSync([this] { DoSoundPlay(); });
 }
 
-void TQMBEngine::DoSoundPlay() { Host.MIDIPlayerRequest(MusicName); }
+void TQMBEngine::DoSoundPlay() {
+    Host.MIDIPlayerRequest(MusicName);
+}
 
 void TQMBEngine::SelItemClear() {
     Host.DoSync([this] { SyncItemClear(); });
 }
 
-void TQMBEngine::SyncItemClear() { Host.ClearItems(); }
+void TQMBEngine::SyncItemClear() {
+    Host.ClearItems();
+}
 
 void TQMBEngine::SelItemAdd(std::int32_t value, const std::string &text) {
     ItemValue = value;
@@ -297,24 +286,32 @@ void TQMBEngine::SelItemAdd(std::int32_t value, const std::string &text) {
     Host.DoSync([this] { SyncItemAdd(); });
 }
 
-void TQMBEngine::SyncItemAdd() { Host.AddItem(ItemValue, ItemText); }
+void TQMBEngine::SyncItemAdd() {
+    Host.AddItem(ItemValue, ItemText);
+}
 
 void TQMBEngine::SelDoDisp() {
     Host.DoSync([this] { SyncSelectDisp(); });
 }
 
-void TQMBEngine::SyncSelectDisp() { Host.ShowSelecter(); }
+void TQMBEngine::SyncSelectDisp() {
+    Host.ShowSelecter();
+}
 
 void TQMBEngine::MailBoxDisp(bool visible) {
     MailVisible = visible;
     Host.DoSync([this] { SyncMailDisp(); });
 }
 
-void TQMBEngine::SyncMailDisp() { Host.SetMailVisible(MailVisible); }
+void TQMBEngine::SyncMailDisp() {
+    Host.SetMailVisible(MailVisible);
+}
 
 void TQMBEngine::PictureScreen(const std::string &file) {
     PictureName = file;
     Host.DoSync([this] { PicScr(); });
 }
 
-void TQMBEngine::PicScr() { Host.PictureShow(PictureName); }
+void TQMBEngine::PicScr() {
+    Host.PictureShow(PictureName);
+}

@@ -1,16 +1,17 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 std::string TQMBLetter::LetterTag(std::string_view &rest, const std::string &tag,
                                   std::string_view &args) {
     args = tag;
     const std::string name = TagParts(args, ' ');
-    if (name == "header") {
+    if (name == "header"sv) {
         // Text not shown yet is dropped, and the filed text starts again with the new sheet.
         Telling.clear();
         LetterBody.clear();
-        if (TagArgc(args, ' ') >= 1)
-            SetHeader(TagParts(args, ' '));
-    } else if (name == "title") {
+        if (TagArgc(args, ' ') >= 1) SetHeader(TagParts(args, ' '));
+    } else if (name == "title"sv) {
         LetterTitle = TagAreaGet(rest, name);
     }
     return name;
@@ -26,11 +27,15 @@ void TQMBLetter::SetHeader(const std::string &file) {
     Host.DoSync([this] { SyncHeader(); });
 }
 
-void TQMBLetter::SyncHeader() { Host.SetPaper(Pad, HeaderFile); }
+void TQMBLetter::SyncHeader() {
+    Host.SetPaper(Pad, HeaderFile);
+}
 
 void TQMBLetter::SetFooter(const std::string &file) {
     FooterFile = file;
     Host.DoSync([this] { SyncFooter(); });
 }
 
-void TQMBLetter::SyncFooter() { Host.AddSheet(Pad, FooterFile); }
+void TQMBLetter::SyncFooter() {
+    Host.AddSheet(Pad, FooterFile);
+}

@@ -1,5 +1,7 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 void TQMBReceive::ReadString(std::string_view text) {
     Telling.clear();
     LetterBody.clear();
@@ -18,11 +20,10 @@ void TQMBReceive::TagExecute(std::string_view &rest, const std::string &tag) {
     TQMBEngine::TagExecute(rest, tag);
     std::string_view args;
     const std::string name = LetterTag(rest, tag, args);
-    if (name == "footer") {
+    if (name == "footer"sv) {
         DispTelling();
-        if (TagArgc(args, ' ') >= 1)
-            SetFooter(TagParts(args, ' '));
-    } else if (name == "readdone") {
+        if (TagArgc(args, ' ') >= 1) SetFooter(TagParts(args, ' '));
+    } else if (name == "readdone"sv) {
         State.WaitFlag = true;
         Host.DoSync([this] { SyncReadDone(); });
         WaitUntil(State.WaitFlag, false, TWait::Button);
@@ -42,5 +43,9 @@ void TQMBReceive::SyncFileLetter() {
     Host.AddReceivedLetter(LetterBody, LetterTitle, HeaderFile, FooterFile);
 }
 
-void TQMBReceive::SyncReceiveDialog() { Host.ShowReceiveDialog(); }
-void TQMBReceive::SyncReadDone() { Host.ShowReadDone(); }
+void TQMBReceive::SyncReceiveDialog() {
+    Host.ShowReceiveDialog();
+}
+void TQMBReceive::SyncReadDone() {
+    Host.ShowReadDone();
+}

@@ -3,13 +3,20 @@
 
 #include "QMBKernel.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
-bool IsBlank(unsigned char byte) { return byte <= 0x20; }
-bool IsLead(unsigned char byte) { return byte >= 0xA1 && byte <= 0xFE; }
-char Lower(char byte) { return (byte >= 'A' && byte <= 'Z') ? char(byte + ('a' - 'A')) : byte; }
+bool IsBlank(unsigned char byte) {
+    return byte <= 0x20;
+}
+bool IsLead(unsigned char byte) {
+    return byte >= 0xA1 && byte <= 0xFE;
+}
+char Lower(char byte) {
+    return (byte >= 'A' && byte <= 'Z') ? char(byte + ('a' - 'A')) : byte;
+}
 
 void StripBlanks(std::string_view &text) {
     while (!text.empty() && IsBlank(text.front()))
@@ -25,55 +32,95 @@ void StripBlanks(std::string &text) {
     size_t begin = 0;
     while (begin < end && IsBlank(text[begin]))
         ++begin;
-    if (begin > 0 || end < text.size())
-        text = text.substr(begin, end - begin);
+    if (begin > 0 || end < text.size()) text = text.substr(begin, end - begin);
+}
+
+constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+// True when all eight bytes lie in 0xA1..0xFE: from a character's start, four whole characters.
+bool FourCharacters(std::uint64_t bytes) {
+    const std::uint64_t low = bytes & ~HighBits;
+    return (bytes & HighBits) == HighBits &&
+           ((low + (0x80 - 0x21) * Ones) & HighBits) == HighBits && ((low + Ones) & HighBits) == 0;
+}
+
+// True when the eight bytes are ASCII and none is the byte that ends the part.
+bool PlainAscii(std::uint64_t bytes, unsigned char stop) {
+    const std::uint64_t marked = bytes ^ (stop * Ones); // a zero byte where the stop stands
+    return (bytes & HighBits) == 0 && ((marked - Ones) & ~marked & HighBits) == 0;
 }
 
 // Length of the part at the front of the text: a tag through its first '>' (or to the end), or a
-// text run up to the next '<'. A two-byte character's second byte never ends a part.
-size_t PartLength(std::string_view text) {
+// text run up to the next '<'. A two-byte character's second byte never ends a part. Also tells
+// whether a second byte is an ASCII capital, which the copy must then leave as it is. Whole runs
+// of two-byte characters or of plain ASCII are passed eight bytes at a time.
+size_t PartLength(std::string_view text, bool &capitalSecondByte) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     const size_t size = text.size();
-    size_t at = 0;
-    if (bytes[0] == '<') {
-        at = 1;
-        while (at < size) {
-            if (IsLead(bytes[at])) {
-                at += 2;
-            } else if (bytes[at++] == '>') {
-                break;
+    const unsigned char stop = bytes[0] == '<' ? '>' : '<';
+    const size_t stopAfter = bytes[0] == '<' ? 1 : 0; // a tag keeps its '>', a run leaves the '<'
+    size_t at = stopAfter;
+    capitalSecondByte = false;
+    while (at < size) {
+        if (at + 8 <= size) {
+            std::uint64_t eight;
+            std::memcpy(&eight, bytes + at, 8);
+            if (FourCharacters(eight) || PlainAscii(eight, stop)) {
+                at += 8;
+                continue;
             }
         }
-    } else {
-        while (at < size) {
-            if (IsLead(bytes[at]))
-                at += 2;
-            else if (bytes[at] == '<')
-                break;
-            else
-                ++at;
-        }
-    }
-    return at < size ? at : size;
-}
-
-// Copies the part, lowering ASCII capitals but never the second byte of a two-byte character.
-void CopyLowered(std::string_view source, std::string &part) {
-    part.resize(source.size());
-    const auto *bytes = reinterpret_cast<const unsigned char *>(source.data());
-    char *out = part.data();
-    const size_t size = source.size();
-    for (size_t at = 0; at < size;) {
-        if (IsLead(bytes[at])) {
-            out[at] = char(bytes[at]);
-            if (at + 1 < size)
-                out[at + 1] = char(bytes[at + 1]);
+        const unsigned char byte = bytes[at];
+        if (IsLead(byte)) {
+            if (at + 1 < size && bytes[at + 1] >= 'A' && bytes[at + 1] <= 'Z')
+                capitalSecondByte = true;
             at += 2;
+        } else if (byte == stop) {
+            at += stopAfter;
+            break;
         } else {
-            out[at] = Lower(char(bytes[at]));
             ++at;
         }
     }
+    return std::min(at, size);
+}
+
+// Lowers the ASCII capitals among eight bytes at once: a byte gets 0x20 added when it lies in
+// 'A'..'Z'; bytes of 0x80 and above never match.
+std::uint64_t LowerEight(std::uint64_t bytes) {
+    const std::uint64_t low = bytes & ~HighBits;
+    const std::uint64_t atLeastA = low + (0x80 - 'A') * Ones;
+    const std::uint64_t aboveZ = low + (0x80 - 'Z' - 1) * Ones;
+    const std::uint64_t capitals = atLeastA & ~aboveZ & ~bytes & HighBits;
+    return bytes | (capitals >> 2);
+}
+
+// Copies the part, lowering ASCII capitals. Valid second bytes are never capitals, so eight bytes
+// at a time serve unless the scan saw one; then characters are walked one by one.
+void CopyLowered(std::string_view source, bool capitalSecondByte, std::string &part) {
+    part.assign(source);
+    char *out = part.data();
+    const size_t size = part.size();
+    if (!capitalSecondByte) {
+        size_t at = 0;
+        for (; at + 8 <= size; at += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, out + at, 8);
+            eight = LowerEight(eight);
+            std::memcpy(out + at, &eight, 8);
+        }
+        for (; at < size; ++at)
+            out[at] = Lower(out[at]);
+        return;
+    }
+    for (size_t at = 0; at < size;)
+        if (IsLead(out[at])) {
+            at += 2;
+        } else {
+            out[at] = Lower(out[at]);
+            ++at;
+        }
 }
 
 } // namespace
@@ -84,30 +131,27 @@ void TQMBEngine::NextParts(std::string_view &text, std::string &part) {
         part.clear();
         return;
     }
-    const size_t length = PartLength(text);
-    CopyLowered(text.substr(0, length), part);
+    bool capitalSecondByte = false;
+    const size_t length = PartLength(text, capitalSecondByte);
+    CopyLowered(text.substr(0, length), capitalSecondByte, part);
     text.remove_prefix(length);
     StripBlanks(part);
 }
 
 int TQMBEngine::TagArgc(std::string_view text, char separator) {
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     int count = 1;
     char before = separator; // the byte before the first counts as a separator
     for (char byte : text) {
-        if (byte == separator && before != separator)
-            ++count;
+        if (byte == separator && before != separator) ++count;
         before = byte;
     }
     return count;
 }
 
 std::string TQMBEngine::TagParts(std::string_view &text, char separator) {
-    if (!text.empty() && text.back() == '>')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '<')
-        text.remove_prefix(1);
+    if (!text.empty() && text.back() == '>') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '<') text.remove_prefix(1);
     while (!text.empty() && text.front() == separator)
         text.remove_prefix(1);
 
@@ -118,8 +162,7 @@ std::string TQMBEngine::TagParts(std::string_view &text, char separator) {
 
     std::string field(text.substr(0, length));
     text.remove_prefix(length);
-    if (!text.empty() && text.front() == separator)
-        text.remove_prefix(1);
+    if (!text.empty() && text.front() == separator) text.remove_prefix(1);
     return field;
 }
 
@@ -128,8 +171,7 @@ void TQMBEngine::TagSkip(std::string_view &text, const std::string &name) {
     while (!text.empty()) {
         NextParts(text, part);
         std::string_view fields = part;
-        if (TagParts(fields, ' ') == name)
-            return;
+        if (TagParts(fields, ' ') == name) return;
     }
 }
 
@@ -142,8 +184,7 @@ std::string TQMBEngine::TagAreaGet(std::string_view &text, const std::string &na
     while (!text.empty()) {
         NextParts(text, part);
         if (!part.empty() && part.front() == '<' && part.find(closingMark) != std::string::npos) {
-            if (depth == 0)
-                break;
+            if (depth == 0) break;
             --depth;
         } else if (part.find(name) != std::string::npos) {
             ++depth;

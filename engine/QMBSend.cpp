@@ -1,5 +1,7 @@
 #include "QMBKernel2.h"
 
+using namespace std::literals;
+
 void TQMBSend::ReadString(std::string_view text) {
     HeaderFile = "header.bmp";
     FooterFile = "footer.bmp";
@@ -40,11 +42,10 @@ void TQMBSend::TagExecute(std::string_view &rest, const std::string &tag) {
     TQMBEngine::TagExecute(rest, tag);
     std::string_view args;
     const std::string name = LetterTag(rest, tag, args);
-    if (name == "footer") {
+    if (name == "footer"sv) {
         DispTelling();
         // The footer is drawn when the attempt ends; the tag only chooses its picture.
-        if (TagArgc(args, ' ') >= 1)
-            FooterFile = TagParts(args, ' ');
+        if (TagArgc(args, ' ') >= 1) FooterFile = TagParts(args, ' ');
     }
 }
 
@@ -56,8 +57,18 @@ void TQMBSend::SyncFileLetter() {
     Host.AddSentLetter(LetterBody, LetterTitle, HeaderFile, FooterFile);
 }
 
-void TQMBSend::SyncSendDialog() { Host.ShowSendDialog(); }
-void TQMBSend::SyncStartWrite() { Host.ShowStartWrite(); }
-void TQMBSend::SyncSendWrite() { Host.ShowSendWrite(); }
-void TQMBSend::SyncSendAccept() { AcceptResult = Host.ShowSendAccept(); }
-void TQMBSend::SyncShutter() { Host.SetPaper(TLetterPad::Writeing, "shuter01.bmp"); }
+void TQMBSend::SyncSendDialog() {
+    Host.ShowSendDialog();
+}
+void TQMBSend::SyncStartWrite() {
+    Host.ShowStartWrite();
+}
+void TQMBSend::SyncSendWrite() {
+    Host.ShowSendWrite();
+}
+void TQMBSend::SyncSendAccept() {
+    AcceptResult = Host.ShowSendAccept();
+}
+void TQMBSend::SyncShutter() {
+    Host.SetPaper(TLetterPad::Writeing, "shuter01.bmp");
+}

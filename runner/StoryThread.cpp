@@ -15,30 +15,33 @@ struct TStory::THandOver {
 
 TStory::TStory(TQMBHost &host, QObject *parent) : QThread(parent), Host(host) {}
 
-TStory::~TStory() { Stop(); }
-
-void TStory::run() {
-    try {
-        Execute();
-    } catch (const TStoryStopped &) {
-        // Quitting ends the run; there is nothing to report.
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "lunaletta: %s\n", error.what());
-        std::lock_guard lock(Mutex);
-        Error = error.what();
-    }
-    Engine = nullptr;
+TStory::~TStory() {
+    Stop();
 }
 
-void TStory::Execute() {
+void TStory::run() {
     auto engine = std::make_unique<TQMBGeneral>(Host);
     Engine = engine.get();
-    engine->RunChain("title.mle");
+    std::string error;
+    try {
+        engine->RunChain("title.mle");
+    } catch (const TStoryStopped &) {
+        // Quitting ends the run; there is nothing to report.
+    } catch (const std::exception &failure) {
+        error = failure.what();
+    } catch (...) {
+        error = "the story ended on an error of unknown kind";
+    }
+    Engine = nullptr;
+    if (!error.empty()) {
+        std::fprintf(stderr, "lunaletta: %s\n", error.c_str());
+        std::lock_guard lock(Mutex);
+        Error = error;
+    }
 }
 
 void TStory::DoSync(const std::function<void()> &operation) {
-    if (Stopping)
-        throw TStoryStopped();
+    if (Stopping) throw TStoryStopped();
     if (QThread::currentThread() == thread()) {
         operation();
         return;
@@ -59,15 +62,13 @@ void TStory::DoSync(const std::function<void()> &operation) {
         handOver->Stage = THandOver::Cancelled;
         throw TStoryStopped();
     }
-    if (handOver->Failure)
-        std::rethrow_exception(handOver->Failure);
+    if (handOver->Failure) std::rethrow_exception(handOver->Failure);
 }
 
 void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
     {
         std::lock_guard lock(Mutex);
-        if (handOver->Stage == THandOver::Cancelled)
-            return;
+        if (handOver->Stage == THandOver::Cancelled) return;
         handOver->Stage = THandOver::Running;
     }
     try {
@@ -84,7 +85,8 @@ void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
 
 void TStory::Sleep(int milliseconds) {
     std::unique_lock lock(Mutex);
-    if (Wake.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Stopping.load(); }))
+    if (Wake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                      [this] { return Stopping.load(); }))
         throw TStoryStopped();
 }
 

@@ -47,7 +47,6 @@ protected:
 private:
     struct THandOver;
 
-    void Execute();
     void RunHandOver(const std::shared_ptr<THandOver> &handOver);
 
     TQMBHost &Host;

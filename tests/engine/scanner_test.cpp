@@ -16,8 +16,7 @@ std::vector<std::string> Parts(const std::string &script) {
     std::string part;
     while (!text.empty()) {
         TQMBEngine::NextParts(text, part);
-        if (!part.empty())
-            parts.push_back(part);
+        if (!part.empty()) parts.push_back(part);
     }
     return parts;
 }
@@ -57,9 +56,15 @@ TEST(Scanner, CountsFields) {
         int fields;
     };
     const Case cases[] = {
-        {"", 0},          {"love", 1},          {"love 10 5", 3},  {"love 10 5 ", 4},
-        {"love   10", 2}, {"  love", 1},        {"<parmset love 10 5>", 4},
-        {"<br>", 1},      {"<fileread >", 2},
+        {"", 0},
+        {"love", 1},
+        {"love 10 5", 3},
+        {"love 10 5 ", 4},
+        {"love   10", 2},
+        {"  love", 1},
+        {"<parmset love 10 5>", 4},
+        {"<br>", 1},
+        {"<fileread >", 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TQMBEngine::TagArgc(c.text, ' '), c.fields) << '"' << c.text << '"';

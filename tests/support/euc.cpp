@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -19,20 +20,39 @@ bool Iconv(const char *from, const char *to, const std::string &in, std::string 
     size_t outLeft = buffer.size();
     const size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
     iconv_close(cd);
-    if (result == size_t(-1))
-        return false;
+    if (result == size_t(-1)) return false;
     out.assign(buffer.data(), buffer.size() - outLeft);
     return true;
 }
 
 const char *CodeName(unsigned char command) {
-    static const char *names[] = {"{br}", "{p}", "{w}", "{pause}", "{b}", "{/b}", "{col}", "{/col}"};
+    static const char *names[] = {"{br}", "{p}",  "{w}",   "{pause}",
+                                  "{b}",  "{/b}", "{col}", "{/col}"};
     return command >= 0xF0 && command <= 0xF7 ? names[command - 0xF0] : nullptr;
 }
 
 std::string Hex(unsigned char byte) {
     char text[8];
     std::snprintf(text, sizeof text, "{%02x}", byte);
+    return text;
+}
+
+std::string ReadableByCharacter(const std::string &euc) {
+    std::string text;
+    size_t at = 0;
+    while (at < euc.size()) {
+        const auto byte = static_cast<unsigned char>(euc[at]);
+        size_t length = byte >= 0x80 ? 2 : 1;
+        std::string converted;
+        if (at + length <= euc.size() &&
+            Iconv("EUC-JP", "UTF-8", euc.substr(at, length), converted)) {
+            text += converted;
+        } else {
+            text += Hex(byte);
+            length = 1;
+        }
+        at += length;
+    }
     return text;
 }
 
@@ -46,24 +66,26 @@ std::string Euc(const std::string &utf8) {
 }
 
 std::string Readable(const std::string &euc) {
+    // Whole runs between display codes convert in one go; a run that doesn't convert is taken
+    // a character at a time, so one bad byte shows as itself.
     std::string text;
     size_t at = 0;
     while (at < euc.size()) {
-        const auto byte = static_cast<unsigned char>(euc[at]);
-        if (byte == 0xFF && at + 1 < euc.size() && CodeName(euc[at + 1])) {
-            text += CodeName(euc[at + 1]);
-            at += 2;
-            continue;
-        }
-        size_t length = byte >= 0x80 ? 2 : 1;
+        size_t code = at;
+        while (code < euc.size() && !(static_cast<unsigned char>(euc[code]) == 0xFF &&
+                                      code + 1 < euc.size() && CodeName(euc[code + 1])))
+            code += static_cast<unsigned char>(euc[code]) >= 0x80 ? 2 : 1;
+        code = std::min(code, euc.size());
         std::string converted;
-        if (at + length <= euc.size() && Iconv("EUC-JP", "UTF-8", euc.substr(at, length), converted)) {
+        if (Iconv("EUC-JP", "UTF-8", euc.substr(at, code - at), converted))
             text += converted;
-        } else {
-            text += Hex(byte);
-            length = 1;
+        else
+            text += ReadableByCharacter(euc.substr(at, code - at));
+        if (code < euc.size()) {
+            text += CodeName(euc[code + 1]);
+            code += 2;
         }
-        at += length;
+        at = code;
     }
     return text;
 }

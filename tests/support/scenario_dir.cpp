@@ -26,6 +26,5 @@ void TScenarioDir::Write(const std::string &name, const std::string &utf8) const
 void TScenarioDir::WriteBytes(const std::string &name, const std::string &bytes) const {
     std::ofstream file(Path / name, std::ios::binary);
     file.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!file)
-        throw std::runtime_error("can't write " + name);
+    if (!file) throw std::runtime_error("can't write " + name);
 }

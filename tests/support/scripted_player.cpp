@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string PadName(TLetterPad pad) { return pad == TLetterPad::Writeing ? "writeing" : "postletter"; }
+std::string PadName(TLetterPad pad) {
+    return pad == TLetterPad::Writeing ? "writeing" : "postletter";
+}
 
 } // namespace
 
@@ -70,13 +72,13 @@ void TScriptedPlayer::DoSync(const std::function<void()> &operation) {
 }
 
 void TScriptedPlayer::Sleep(TWait reason, int milliseconds) {
-    if (Answers)
-        Answer(reason);
-    if (Story)
-        Story->Sleep(milliseconds);
+    if (Answers) Answer(reason);
+    if (Story) Story->Sleep(milliseconds);
 }
 
-TQMBGeneral *TScriptedPlayer::StoryEngine() { return Story ? Story->Engine : ChainEngine; }
+TQMBGeneral *TScriptedPlayer::StoryEngine() {
+    return Story ? Story->Engine : ChainEngine;
+}
 
 void TScriptedPlayer::Answer(TWait reason) {
     switch (reason) {
@@ -89,8 +91,7 @@ void TScriptedPlayer::Answer(TWait reason) {
         StoryState.ClickFlag = true;
         break;
     case TWait::Choice: {
-        if (Drops.empty())
-            throw std::logic_error("the player has no phrase left to drop");
+        if (Drops.empty()) throw std::logic_error("the player has no phrase left to drop");
         const std::int32_t value = Drops.front();
         Drops.pop_front();
         // The palette offers the first six phrases only.
@@ -98,7 +99,8 @@ void TScriptedPlayer::Answer(TWait reason) {
         for (size_t at = 0; at < Offered.size() && at < 6; ++at)
             offered = offered || Offered[at].first == value;
         if (!offered)
-            throw std::logic_error("the palette offers no phrase of value " + std::to_string(value));
+            throw std::logic_error("the palette offers no phrase of value " +
+                                   std::to_string(value));
         Record("take " + std::to_string(value));
         StoryState.SelectValue = value;
         StoryState.SelectDone = true;
@@ -114,8 +116,7 @@ void TScriptedPlayer::Answer(TWait reason) {
 }
 
 void TScriptedPlayer::LoadPicture(const std::string &file) const {
-    if (MissingFiles.count(file))
-        throw std::runtime_error(file + ": the picture can't be loaded");
+    if (MissingFiles.count(file)) throw std::runtime_error(file + ": the picture can't be loaded");
 }
 
 void TScriptedPlayer::PictureShow(const std::string &file) {
@@ -125,7 +126,9 @@ void TScriptedPlayer::PictureShow(const std::string &file) {
         Record("picture " + file);
 }
 
-void TScriptedPlayer::MIDIPlayerRequest(const std::string &name) { Record("bgm " + name); }
+void TScriptedPlayer::MIDIPlayerRequest(const std::string &name) {
+    Record("bgm " + name);
+}
 
 void TScriptedPlayer::ShowEventMessage(const std::string &text) {
     Record("message " + Readable(text));
@@ -144,9 +147,13 @@ void TScriptedPlayer::SetMailVisible(bool visible) {
     Record(visible ? "mail pages shown" : "mail pages hidden");
 }
 
-void TScriptedPlayer::ShowReceivePage() { Record("mailbox page"); }
+void TScriptedPlayer::ShowReceivePage() {
+    Record("mailbox page");
+}
 
-void TScriptedPlayer::ClearItems() { Offered.clear(); }
+void TScriptedPlayer::ClearItems() {
+    Offered.clear();
+}
 
 void TScriptedPlayer::AddItem(std::int32_t value, const std::string &text) {
     Offered.emplace_back(value, text);
@@ -173,11 +180,21 @@ void TScriptedPlayer::WriteLetter(TLetterPad pad, const std::string &text) {
     Record(PadName(pad) + " write " + Readable(text));
 }
 
-void TScriptedPlayer::ShowStartWrite() { Button = "手紙を書く"; }
-void TScriptedPlayer::ShowSendWrite() { Button = "手紙を送る"; }
-void TScriptedPlayer::ShowReadDone() { Button = "読み終えたら押してください"; }
-void TScriptedPlayer::ShowReceiveDialog() { Record("notice 郵便が届きました"); }
-void TScriptedPlayer::ShowSendDialog() { Record("notice 読んだら返事を書いてあげましょう"); }
+void TScriptedPlayer::ShowStartWrite() {
+    Button = "手紙を書く";
+}
+void TScriptedPlayer::ShowSendWrite() {
+    Button = "手紙を送る";
+}
+void TScriptedPlayer::ShowReadDone() {
+    Button = "読み終えたら押してください";
+}
+void TScriptedPlayer::ShowReceiveDialog() {
+    Record("notice 郵便が届きました");
+}
+void TScriptedPlayer::ShowSendDialog() {
+    Record("notice 読んだら返事を書いてあげましょう");
+}
 
 int TScriptedPlayer::ShowSendAccept() {
     if (Rewrites > 0) {
@@ -191,7 +208,8 @@ int TScriptedPlayer::ShowSendAccept() {
 
 void TScriptedPlayer::AddReceivedLetter(const std::string &body, const std::string &title,
                                         const std::string &header, const std::string &footer) {
-    Record("filed mailbox " + Readable(title) + " " + header + " " + footer + ": " + Readable(body));
+    Record("filed mailbox " + Readable(title) + " " + header + " " + footer + ": " +
+           Readable(body));
 }
 
 void TScriptedPlayer::AddSentLetter(const std::string &body, const std::string &title,

@@ -26,8 +26,8 @@ class TScriptedPlayer : public TQMBHost {
 public:
     // --- what the player will do ---
     std::deque<std::int32_t> Drops; // values of the phrases to drop, in order
-    int Rewrites = 0;               // how many times to answer "書き直す" before "手紙を送る"
-    bool Answers = true;            // false: never click or press anything (waits last forever)
+    int Rewrites = 0;    // how many times to answer "書き直す" before "手紙を送る"
+    bool Answers = true; // false: never click or press anything (waits last forever)
     std::set<std::string> MissingFiles; // pictures that fail to load
 
     // --- running ---
@@ -69,8 +69,8 @@ public:
     int ShowSendAccept() override;
     void AddReceivedLetter(const std::string &body, const std::string &title,
                            const std::string &header, const std::string &footer) override;
-    void AddSentLetter(const std::string &body, const std::string &title,
-                       const std::string &header, const std::string &footer) override;
+    void AddSentLetter(const std::string &body, const std::string &title, const std::string &header,
+                       const std::string &footer) override;
 
     void Record(const std::string &line);
 

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks, five repetitions each, and prints their targets as ratios of
+# median times measured in the same run.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" default
+out="$(mktemp -d)"
+run() { # run PROGRAM: the JSON results go to $out/PROGRAM.json
+    "$root/build/bench/$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_format=json >"$out/$1.json"
+}
+status=0
+run engine_bench
+python3 "$root/bench/ratios.py" "$out/engine_bench.json" \
+    "engine scales linearly=RunScript/8 / RunScript/1<=9" \
+    "engine throughput against a lowering copy=RunScript/8 / LowerCopy/8<=10" || status=1
+run render_bench
+python3 "$root/bench/ratios.py" "$out/render_bench.json" \
+    "ConvertDirect at least twice iconv's throughput=ConvertDirect / IconvEucToUcs2<=0.5" \
+    "Convert at least iconv's throughput=Convert / IconvEucToUcs2<=1" \
+    "a page of PutText against one drawText=PagePutText / PageDrawText<=4" \
+    "an 800-line letter against a 100-line one=Letter/800 / Letter/100<=10" \
+    "the same on a new pad each time=LetterOnNewPad/800 / LetterOnNewPad/100<=10" \
+    "the same written but not shown=LetterUnshown/800 / LetterUnshown/100<=10" || status=1
+exit $status

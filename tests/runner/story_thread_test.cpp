@@ -1,0 +1,133 @@
+// The story thread: the chain of files on its own thread, the hand-over to the event loop, errors
+// passed back, and stopping while the story waits for the player.
+
+#include "StoryThread.h"
+#include "scenario_dir.h"
+#include "scripted_player.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+
+namespace {
+
+class StoryThread : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "runner_tests";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+
+    // Runs the event loop until the condition holds or the time is up.
+    static bool ProcessUntil(const std::function<bool()> &condition, int milliseconds = 5000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(2);
+        }
+        return condition();
+    }
+
+    static bool Recorded(const TScriptedPlayer &player, const std::string &line) {
+        const auto lines = player.Transcript();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    TScenarioDir Dir;
+    TScriptedPlayer Player;
+};
+
+TEST_F(StoryThread, RunsTheChainAndWaitsForTheEventLoop) {
+    Dir.Write("title.mle", "<ml_event><picture a.bmp>はじめ</ml_event><fileread next.mle>");
+    Dir.Write("next.mle", "<ml_event>おわり</ml_event><fileread end>");
+    TStory story(Player);
+    Player.Story = &story;
+    story.start();
+
+    // No event loop runs yet: the first hand-over stays queued and the story waits for it.
+    QThread::msleep(300);
+    EXPECT_TRUE(Player.Transcript().empty());
+    EXPECT_FALSE(story.isFinished());
+
+    ASSERT_TRUE(ProcessUntil([&] { return story.isFinished(); }));
+    EXPECT_EQ(Player.Transcript(),
+              (std::vector<std::string>{"mail pages hidden", "picture a.bmp", "message はじめ",
+                                        "read", "mail pages hidden", "message おわり", "read"}));
+    EXPECT_EQ(story.LastError(), "");
+    EXPECT_EQ(story.Engine, nullptr);
+}
+
+TEST_F(StoryThread, EndsTheRunOnAnErrorFromTheGuiThread) {
+    Dir.Write("title.mle", "<ml_receive>text</ml_receive><fileread end>");
+    Player.MissingFiles = {"header.bmp"};
+    TStory story(Player);
+    Player.Story = &story;
+    story.start();
+    ASSERT_TRUE(ProcessUntil([&] { return story.isFinished(); }));
+    EXPECT_EQ(story.LastError(), "header.bmp: the picture can't be loaded");
+    EXPECT_FALSE(Recorded(Player, "postletter write text"));
+}
+
+TEST_F(StoryThread, EndsTheRunOnAMissingFile) {
+    TStory story(Player);
+    Player.Story = &story;
+    story.start();
+    ASSERT_TRUE(ProcessUntil([&] { return story.isFinished(); }));
+    EXPECT_EQ(story.LastError(),
+              "title.mle: can't open the script file: No such file or directory");
+}
+
+TEST_F(StoryThread, StopsWhileTheStoryWaitsForThePlayer) {
+    struct Case {
+        const char *script;
+        const char *waiting; // the last line before the story waits
+    };
+    const Case cases[] = {
+        {"<ml_event>text</ml_event>", "message text"},
+        {"<ml_event><clickwait></ml_event>", "mail pages hidden"},
+        {"<ml_event><select a><item 1>x</item></select></ml_event>", "choices 1 x"},
+        {"<ml_receive><readdone></ml_receive>", "postletter paper header.bmp"},
+        {"<ml_send>letter</ml_send>", "notice 読んだら返事を書いてあげましょう"},
+    };
+    for (const Case &c : cases) {
+        TScenarioDir dir;
+        dir.Write("title.mle", c.script);
+        TScriptedPlayer player;
+        player.Answers = false;
+        TStory story(player);
+        player.Story = &story;
+        story.start();
+        ASSERT_TRUE(ProcessUntil([&] { return Recorded(player, c.waiting); })) << c.script;
+        QThread::msleep(150); // well into the wait
+
+        EXPECT_TRUE(story.Stop(500)) << c.script;
+        EXPECT_EQ(story.LastError(), "") << c.script;
+    }
+}
+
+TEST_F(StoryThread, DropsAQueuedHandOverWhenStopped) {
+    Dir.Write("title.mle", "<ml_event><picture a.bmp></ml_event>");
+    TStory story(Player);
+    Player.Story = &story;
+    story.start();
+    QThread::msleep(100); // the story waits for the loop to take its first hand-over
+
+    EXPECT_TRUE(story.Stop(500));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Player.Transcript().empty()); // the cancelled operation never ran
+}
+
+TEST_F(StoryThread, RunsAHandOverFromTheGuiThreadAtOnce) {
+    TStory story(Player);
+    bool ran = false;
+    story.DoSync([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+} // namespace
