@@ -58,8 +58,8 @@ public:
 
 private:
     // Each of Slots and StoredAt has one entry more than it needs: a hit writes there what a miss
-    // writes in earnest, so that a lookup never branches on whether it hit. In running text it
-    // misses about every other time, which no branch predictor can guess.
+    // writes in earnest, so that a lookup never branches on whether it hit: in running text a
+    // lookup misses often and unpredictably, and a mispredicted branch costs more than the write.
     std::array<TCacheSlot, CacheSize + 1> Slots{};
     // Misses so far, counted from 2 × CacheSize so that a code never stored (StoredAt 0) counts
     // as long gone; slot Misses mod CacheSize is the next to be taken.
