@@ -68,13 +68,16 @@ void TQMBEngine::ReadString(std::string_view text) {
 }
 
 void TQMBEngine::Execute(std::string_view text) {
-    std::string part;
+    std::string tag;
     while (!text.empty()) {
-        NextParts(text, part);
-        if (!part.empty() && part.front() == '<')
-            TagExecute(text, part);
-        else
-            AddTelling(part);
+        const TRawPart part = TakePart(text);
+        if (part.IsTag()) {
+            tag.clear();
+            AppendLowered(part, tag);
+            TagExecute(text, tag);
+        } else {
+            AppendLowered(part, Telling); // AddTelling, without a copy of the part on the way
+        }
     }
 }
 

@@ -57,6 +57,15 @@ public:
 
     // The scanner.
     static void NextParts(std::string_view &text, std::string &part);
+    // A part as it stands in the text, not lowered yet, without the blanks around it.
+    struct TRawPart {
+        std::string_view Bytes;
+        bool CapitalSecondByte = false; // a two-byte character's second byte is a capital
+        bool IsTag() const { return !Bytes.empty() && Bytes.front() == '<'; }
+    };
+    // NextParts in two steps, so a part can be lowered straight into the string it goes to.
+    static TRawPart TakePart(std::string_view &text);
+    static void AppendLowered(const TRawPart &part, std::string &out);
     static int TagArgc(std::string_view text, char separator);
     static std::string TagParts(std::string_view &text, char separator);
     static void TagSkip(std::string_view &text, const std::string &name);

@@ -25,16 +25,6 @@ void StripBlanks(std::string_view &text) {
         text.remove_suffix(1);
 }
 
-void StripBlanks(std::string &text) {
-    size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1]))
-        --end;
-    size_t begin = 0;
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    if (begin > 0 || end < text.size()) text = text.substr(begin, end - begin);
-}
-
 constexpr std::uint64_t Ones = 0x0101010101010101ull;
 constexpr std::uint64_t HighBits = 0x8080808080808080ull;
 
@@ -96,46 +86,53 @@ std::uint64_t LowerEight(std::uint64_t bytes) {
     return bytes | (capitals >> 2);
 }
 
-// Copies the part, lowering ASCII capitals. Valid second bytes are never capitals, so eight bytes
+} // namespace
+
+TQMBEngine::TRawPart TQMBEngine::TakePart(std::string_view &text) {
+    StripBlanks(text);
+    TRawPart part;
+    if (text.empty()) return part;
+    const size_t length = PartLength(text, part.CapitalSecondByte);
+    part.Bytes = text.substr(0, length);
+    text.remove_prefix(length);
+    // Lowering leaves blanks as they are, so the part can be stripped before it is copied; what
+    // is stripped from its front is single bytes, so its characters stay where they were.
+    StripBlanks(part.Bytes);
+    return part;
+}
+
+// Appends the part, lowering ASCII capitals. Valid second bytes are never capitals, so eight bytes
 // at a time serve unless the scan saw one; then characters are walked one by one.
-void CopyLowered(std::string_view source, bool capitalSecondByte, std::string &part) {
-    part.assign(source);
-    char *out = part.data();
-    const size_t size = part.size();
-    if (!capitalSecondByte) {
+void TQMBEngine::AppendLowered(const TRawPart &part, std::string &out) {
+    const size_t start = out.size();
+    out.append(part.Bytes);
+    char *bytes = out.data() + start;
+    const size_t size = part.Bytes.size();
+    if (!part.CapitalSecondByte) {
         size_t at = 0;
         for (; at + 8 <= size; at += 8) {
             std::uint64_t eight;
-            std::memcpy(&eight, out + at, 8);
+            std::memcpy(&eight, bytes + at, 8);
             eight = LowerEight(eight);
-            std::memcpy(out + at, &eight, 8);
+            std::memcpy(bytes + at, &eight, 8);
         }
         for (; at < size; ++at)
-            out[at] = Lower(out[at]);
+            bytes[at] = Lower(bytes[at]);
         return;
     }
-    for (size_t at = 0; at < size;)
-        if (IsLead(out[at])) {
+    for (size_t at = 0; at < size;) {
+        if (IsLead(bytes[at])) {
             at += 2;
         } else {
-            out[at] = Lower(out[at]);
+            bytes[at] = Lower(bytes[at]);
             ++at;
         }
+    }
 }
 
-} // namespace
-
 void TQMBEngine::NextParts(std::string_view &text, std::string &part) {
-    StripBlanks(text);
-    if (text.empty()) {
-        part.clear();
-        return;
-    }
-    bool capitalSecondByte = false;
-    const size_t length = PartLength(text, capitalSecondByte);
-    CopyLowered(text.substr(0, length), capitalSecondByte, part);
-    text.remove_prefix(length);
-    StripBlanks(part);
+    part.clear();
+    AppendLowered(TakePart(text), part);
 }
 
 int TQMBEngine::TagArgc(std::string_view text, char separator) {
@@ -180,16 +177,21 @@ std::string TQMBEngine::TagAreaGet(std::string_view &text, const std::string &na
     const std::string closingMark = "/" + TagParts(nameFields, ' ');
     int depth = 0;
     std::string area;
-    std::string part;
     while (!text.empty()) {
-        NextParts(text, part);
-        if (!part.empty() && part.front() == '<' && part.find(closingMark) != std::string::npos) {
-            if (depth == 0) break;
+        // Each part is lowered straight onto the end of the area and looked at there.
+        const TRawPart raw = TakePart(text);
+        const size_t start = area.size();
+        AppendLowered(raw, area);
+        const std::string_view part(area.data() + start, area.size() - start);
+        if (raw.IsTag() && part.find(closingMark) != std::string_view::npos) {
+            if (depth == 0) {
+                area.resize(start);
+                break;
+            }
             --depth;
-        } else if (part.find(name) != std::string::npos) {
+        } else if (part.find(name) != std::string_view::npos) {
             ++depth;
         }
-        area += part;
     }
     return area;
 }
