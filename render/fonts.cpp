@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include "pieces.h"
+
 #include <mutex>
 
 const std::array<TFontSubstitution, 6> FontSubstitutions = {{
@@ -24,4 +26,21 @@ TTextFont MakeTextFont(const char *family, int pointSize, QColor colour) {
     QFont font(QString::fromUtf8(family));
     font.setPointSize(pointSize);
     return {font, colour};
+}
+
+bool TTextFont::ApplyStyleCode(unsigned char command, QColor startColour) {
+    switch (command) {
+    case DisplayCode::BoldOn:
+    case DisplayCode::BoldOff:
+        Font.setBold(command == DisplayCode::BoldOn);
+        return true;
+    case DisplayCode::ColourOn:
+        Colour = QColor(Qt::magenta);
+        return true;
+    case DisplayCode::ColourOff:
+        Colour = startColour;
+        return true;
+    default:
+        return false;
+    }
 }

@@ -10,6 +10,10 @@
 struct TTextFont {
     QFont Font;
     QColor Colour;
+
+    // Acts on a bold or colour code; "/col" goes back to the view's starting colour. False for
+    // every other command byte.
+    bool ApplyStyleCode(unsigned char command, QColor startColour);
 };
 
 // A family that scenarios and the views name, and the installed Japanese family drawn for it.

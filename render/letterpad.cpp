@@ -54,6 +54,7 @@ void TLetterpad::WriteText(std::string_view text) {
 }
 
 void TLetterpad::Command(unsigned char command) {
+    if (TextFont.ApplyStyleCode(command, QColor(Qt::black))) return;
     switch (command) {
     case DisplayCode::LineBreak:
         NewLine();
@@ -61,18 +62,6 @@ void TLetterpad::Command(unsigned char command) {
     case DisplayCode::Paragraph:
         NewLine();
         DrawPiece(IndentSpace);
-        break;
-    case DisplayCode::BoldOn:
-        TextFont.Font.setBold(true);
-        break;
-    case DisplayCode::BoldOff:
-        TextFont.Font.setBold(false);
-        break;
-    case DisplayCode::ColourOn:
-        TextFont.Colour = QColor(Qt::magenta);
-        break;
-    case DisplayCode::ColourOff:
-        TextFont.Colour = QColor(Qt::black);
         break;
     default: // the waits mean nothing on paper
         break;

@@ -85,6 +85,7 @@ std::string TMessage::Run(std::string_view text) {
 }
 
 void TMessage::Command(unsigned char command) {
+    if (TextFont.ApplyStyleCode(command, QColor(Qt::white))) return;
     switch (command) {
     case DisplayCode::LineBreak:
         NewLine();
@@ -99,18 +100,6 @@ void TMessage::Command(unsigned char command) {
         Canvas.End();
         repaint();
         Sleep(WaitMilliseconds);
-        break;
-    case DisplayCode::BoldOn:
-        TextFont.Font.setBold(true);
-        break;
-    case DisplayCode::BoldOff:
-        TextFont.Font.setBold(false);
-        break;
-    case DisplayCode::ColourOn:
-        TextFont.Colour = QColor(Qt::magenta);
-        break;
-    case DisplayCode::ColourOff:
-        TextFont.Colour = QColor(Qt::white);
         break;
     default:
         break;
