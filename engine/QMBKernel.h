@@ -3,7 +3,9 @@
 #include "QMBError.h"
 #include "QMBHost.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +35,8 @@ public:
     TQMBEngine(const TQMBEngine &) = delete;
     TQMBEngine &operator=(const TQMBEngine &) = delete;
 
-    // Hand-over fields, in the order the window reads them.
+    // The text of the file read last, the message buffer, and the fields that hand a request's
+    // arguments to its GUI-thread half.
     std::string PictureName;
     std::string ScriptText;
     std::string Telling;
