@@ -172,16 +172,20 @@ void TQMBEngine::TagSkip(std::string_view &text, const std::string &name) {
     }
 }
 
-std::string TQMBEngine::TagAreaGet(std::string_view &text, const std::string &name) {
+namespace {
+
+// Takes parts off the text up to the area's matching closing tag. A kept area gathers the parts;
+// a skipped one only looks at each part and lets it go, so skipping copies nothing lasting.
+std::string CutArea(std::string_view &text, const std::string &name, bool keep) {
     std::string_view nameFields = name;
-    const std::string closingMark = "/" + TagParts(nameFields, ' ');
+    const std::string closingMark = "/" + TQMBEngine::TagParts(nameFields, ' ');
     int depth = 0;
     std::string area;
     while (!text.empty()) {
         // Each part is lowered straight onto the end of the area and looked at there.
-        const TRawPart raw = TakePart(text);
+        const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
         const size_t start = area.size();
-        AppendLowered(raw, area);
+        TQMBEngine::AppendLowered(raw, area);
         const std::string_view part(area.data() + start, area.size() - start);
         if (raw.IsTag() && part.find(closingMark) != std::string_view::npos) {
             if (depth == 0) {
@@ -192,10 +196,17 @@ std::string TQMBEngine::TagAreaGet(std::string_view &text, const std::string &na
         } else if (part.find(name) != std::string_view::npos) {
             ++depth;
         }
+        if (!keep) area.clear();
     }
     return area;
 }
 
+} // namespace
+
+std::string TQMBEngine::TagAreaGet(std::string_view &text, const std::string &name) {
+    return CutArea(text, name, true);
+}
+
 void TQMBEngine::TagAreaSkip(std::string_view &text, const std::string &name) {
-    TagAreaGet(text, name);
+    CutArea(text, name, false);
 }

@@ -4,9 +4,7 @@
 #include "StoryThread.h"
 #include "euc.h"
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
