@@ -1,10 +1,21 @@
-// The game's start-up. The game window is still being built; until it exists the program says so
-// instead of opening an empty window.
+// The game's start-up: the application, the forms in their order, the story thread started before
+// the event loop, and a clean end: the forms stop and join the story's threads as they go.
 
-#include <cstdio>
+#include "fonts.h"
+#include "forms.h"
+#include "showmessage.h"
+#include "splash.h"
 
-int main() {
-    std::fprintf(stderr, "Lunaletta: the game window is not built yet; run scripts/test.sh to "
-                         "check the script engine.\n");
-    return 2;
+#include <QApplication>
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setWindowIcon(ProgramIcon());
+    RegisterFontSubstitutions();
+
+    TForms forms;
+    forms.Main->StartStory();
+    forms.Main->show();
+    return QApplication::exec();
 }

@@ -1,8 +1,9 @@
 #include "QMBKernel2.h"
 
-using namespace std::literals;
-
 #include <memory>
+#include <set>
+
+using namespace std::literals;
 
 namespace {
 
@@ -40,9 +41,23 @@ void TQMBGeneral::ReadString(std::string_view text) {
 }
 
 void TQMBGeneral::RunChain(const std::string &firstFile) {
-    ReadFile(firstFile);
-    while (NextFile != "end") {
-        const std::string next = NextFile; // reading sets NextFile anew
+    // The files read since the player last saw something or was waited for. Coming back to one of
+    // them means the chain would go round for ever without the player ever noticing.
+    std::set<std::string> quietRound;
+    std::uint64_t shown = State.Shown;
+    std::string next = firstFile;
+    while (next != "end") {
+        if (Host.StopRequested()) throw TStoryStopped();
+        if (State.Shown != shown) {
+            quietRound.clear();
+            shown = State.Shown;
+        }
+        if (!quietRound.insert(next).second)
+            throw TScriptError(next, "the story came back to this file without showing anything "
+                                     "or waiting for the player; a file that names no next file "
+                                     "with <fileread NAME> leads back to title.mle, and "
+                                     "<fileread end> ends the story");
         ReadFile(next);
+        next = NextFile; // reading the next file sets NextFile anew
     }
 }

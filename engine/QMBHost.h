@@ -34,6 +34,11 @@ struct TStoryState {
     // How deep areas and included files are nested right now; bounded so that a self-including
     // or absurdly nested script ends with a message instead of exhausting the stack.
     int NestingDepth = 0;
+
+    // Counts what the player got to see or was waited for: pictures, messages, notices and waits.
+    // The chain of files compares it across a round, so that a chain which only reads files (an
+    // empty "title.mle", misspelled sections) ends with a message instead of spinning forever.
+    std::uint64_t Shown = 0;
 };
 
 // What a polling wait of the story is waiting for. The real window only sleeps; a scripted player
@@ -65,6 +70,9 @@ public:
     // The story thread's title engine, whose NextFile the event engine's fileread sets; null
     // when no story chain is running (a section run on its own).
     virtual TQMBGeneral *StoryEngine() = 0;
+    // True once the program has asked the story to stop; the chain looks between files, where no
+    // wait or hand-over would notice.
+    virtual bool StopRequested() { return false; }
 
     // --- GUI thread: the picture screen, music and event messages ---
     // Shows the picture on the screen; a picture that can't be loaded is reported to the player

@@ -214,6 +214,7 @@ void TQMBEngine::SelectExecute(const std::string &area, const std::string &name)
 }
 
 void TQMBEngine::WaitUntil(const std::atomic<bool> &flag, bool value, TWait reason) {
+    ++State.Shown;
     while (flag.load() != value)
         Host.Sleep(reason, PollInterval);
 }
@@ -262,6 +263,7 @@ std::int32_t TQMBEngine::GetParameter(const std::string &name) const {
 void TQMBEngine::DispTelling() {
     if (Telling.empty()) return;
     Host.DoSync([this] { DoMesDisp(); });
+    ++State.Shown;
     WaitUntil(State.MessageBusy, false, TWait::MessageRead);
     Telling.clear();
 }
@@ -313,6 +315,7 @@ void TQMBEngine::SyncMailDisp() {
 void TQMBEngine::PictureScreen(const std::string &file) {
     PictureName = file;
     Host.DoSync([this] { PicScr(); });
+    ++State.Shown;
 }
 
 void TQMBEngine::PicScr() {

@@ -9,6 +9,7 @@ void TQMBReceive::ReadString(std::string_view text) {
     HeaderFile = "header.bmp";
     FooterFile = "footer.bmp";
     Host.DoSync([this] { SyncReceiveDialog(); });
+    ++State.Shown;
     MailBoxDisp(true);
     SetHeader(HeaderFile);
     Execute(text);

@@ -7,6 +7,7 @@ void TQMBSend::ReadString(std::string_view text) {
     FooterFile = "footer.bmp";
     MailBoxDisp(true);
     Host.DoSync([this] { SyncSendDialog(); });
+    ++State.Shown;
 
     // Rewriting puts every parameter and flag back as the section found them; names are kept.
     SavedNames = State.ParamNames;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 // One operation handed to the GUI thread. The story thread may give up waiting for it only while
 // it is still queued: once it runs, it uses the engine, which must outlive it.
@@ -16,7 +17,14 @@ struct TStory::THandOver {
 TStory::TStory(TQMBHost &host, QObject *parent) : QThread(parent), Host(host) {}
 
 TStory::~TStory() {
-    Stop();
+    if (!Stop()) EndUnjoinable("story");
+}
+
+void TStory::EndUnjoinable(const char *which) {
+    std::fprintf(stderr, "lunaletta: the %s thread did not stop when asked; ending the program\n",
+                 which);
+    std::fflush(stderr);
+    std::_Exit(3);
 }
 
 void TStory::run() {
@@ -35,8 +43,11 @@ void TStory::run() {
     Engine = nullptr;
     if (!error.empty()) {
         std::fprintf(stderr, "lunaletta: %s\n", error.c_str());
-        std::lock_guard lock(Mutex);
-        Error = error;
+        {
+            std::lock_guard lock(Mutex);
+            Error = error;
+        }
+        emit Failed(QByteArray::fromStdString(error));
     }
 }
 
@@ -83,11 +94,19 @@ void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
     Wake.notify_all();
 }
 
-void TStory::Sleep(int milliseconds) {
+void TStory::Sleep(int milliseconds, const std::function<bool()> &ready) {
     std::unique_lock lock(Mutex);
-    if (Wake.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                      [this] { return Stopping.load(); }))
-        throw TStoryStopped();
+    Wake.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                  [&] { return Stopping.load() || (ready && ready()); });
+    if (Stopping) throw TStoryStopped();
+}
+
+void TStory::Nudge() {
+    {
+        // Taken so that a Sleep between reading its condition and waiting cannot miss the wake.
+        std::lock_guard lock(Mutex);
+    }
+    Wake.notify_all();
 }
 
 void TStory::RequestStop() {

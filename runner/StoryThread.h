@@ -30,16 +30,33 @@ public:
     // Runs the operation on the GUI thread's event loop and blocks until it has run; an exception
     // thrown there is thrown again here. Called on the GUI thread itself, it runs at once.
     void DoSync(const std::function<void()> &operation);
-    // Sleeps, waking early to throw TStoryStopped when a stop is requested.
-    void Sleep(int milliseconds);
+    // Sleeps, waking early to throw TStoryStopped when a stop is requested, and to return as soon
+    // as a Nudge finds the condition true; the condition is read under the lock that Nudge takes.
+    void Sleep(int milliseconds, const std::function<bool()> &ready = {});
+    // Wakes every Sleep of this story (the story's own and the event message thread's) to look at
+    // its condition again: a handler that sets a flag calls it, so the player's click turns the
+    // page at once instead of at the next look.
+    void Nudge();
+
+    // How long quitting waits for a thread that was asked to stop. Every wait ends at once on the
+    // request; only a hand-over that is running on the GUI thread can hold a thread longer.
+    static constexpr unsigned long JoinMilliseconds = 2000;
+    // A thread that did not end when asked cannot be destroyed without aborting the process: the
+    // program says so and ends at once, neither hanging nor aborting.
+    [[noreturn]] static void EndUnjoinable(const char *which);
 
     void RequestStop();
     // Requests a stop and joins the thread; false when it did not end within the time.
-    bool Stop(unsigned long milliseconds = 2000);
+    bool Stop(unsigned long milliseconds = JoinMilliseconds);
     bool StopRequested() const { return Stopping.load(); }
 
     // Why the last run ended early: the error's message, empty after "end" or a stop.
     std::string LastError() const;
+
+signals:
+    // The run ended on an error; the message names the file, as bytes of the script's encoding.
+    // Emitted on the story thread; the window shows it.
+    void Failed(const QByteArray &message);
 
 protected:
     void run() override;

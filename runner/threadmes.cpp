@@ -1,0 +1,50 @@
+#include "threadmes.h"
+
+#include <cstdio>
+#include <utility>
+
+TEventMessage::TEventMessage(TStory &story, TStoryState &state, TMessagePages &pages,
+                             std::string text, QObject *parent)
+    : QThread(parent), Story(story), State(state), Pages(pages), Text(std::move(text)) {}
+
+TEventMessage::~TEventMessage() {
+    Story.RequestStop();
+    if (!wait(QDeadlineTimer(TStory::JoinMilliseconds))) TStory::EndUnjoinable("event message");
+}
+
+void TEventMessage::run() {
+    try {
+        Execute();
+    } catch (const TStoryStopped &) {
+        // Quitting: the message is left unread.
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "lunaletta: event message: %s\n", failure.what());
+    }
+}
+
+void TEventMessage::Execute() {
+    State.ClickFlag = false;
+    RestText = Text;
+    while (!RestText.empty()) {
+        Story.DoSync([this] { SyncShowPage(); });
+        if (!RestText.empty()) {
+            WaitForClick();
+            Story.DoSync([this] { SyncClearPage(); });
+        }
+    }
+    WaitForClick();
+}
+
+void TEventMessage::SyncShowPage() {
+    RestText = Pages.ShowPage(RestText);
+}
+
+void TEventMessage::SyncClearPage() {
+    Pages.ClearPage();
+}
+
+void TEventMessage::WaitForClick() {
+    while (!State.ClickFlag)
+        Story.Sleep(TQMBEngine::PollInterval, [this] { return State.ClickFlag.load(); });
+    State.ClickFlag = false;
+}

@@ -1,0 +1,126 @@
+#include "configwin.h"
+
+#include "meswin.h"
+#include "qmb_main.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QFont PixelFont(const char *family, int pixels) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFrame *SunkenFrame(QWidget *parent) {
+    auto *frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    return frame;
+}
+
+} // namespace
+
+TZazaConfig::TZazaConfig(TDorazuMain &main, TMessageWindow &messageWindow)
+    : QDialog(nullptr), Main(main), MessageWindow(messageWindow) {
+    setObjectName("ZazaConfig");
+    setWindowTitle(QStringLiteral("Config"));
+    setFixedSize(420, 204);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setFont(PixelFont("ＭＳ Ｐゴシック", 12));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    const QStringList families = QFontDatabase::families();
+
+    Label1 = new QLabel(QStringLiteral("イベントフォント"), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(8, 16, 88, 13);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setGeometry(8, 32, 129, 21);
+    connect(ComboBox1, &QComboBox::activated, this, &TZazaConfig::ComboBox1Change);
+
+    Label2 = new QLabel(QStringLiteral("受け取り郵便フォント"), this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(144, 16, 110, 13);
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName("ComboBox2");
+    ComboBox2->setGeometry(144, 32, 129, 21);
+    connect(ComboBox2, &QComboBox::activated, this, &TZazaConfig::ComboBox2Change);
+
+    Label3 = new QLabel(QStringLiteral("送付郵便フォント"), this);
+    Label3->setObjectName("Label3");
+    Label3->setGeometry(280, 16, 88, 13);
+    ComboBox3 = new QComboBox(this);
+    ComboBox3->setObjectName("ComboBox3");
+    ComboBox3->setGeometry(280, 32, 129, 21);
+    connect(ComboBox3, &QComboBox::activated, this, &TZazaConfig::ComboBox3Change);
+
+    Bevel2 = SunkenFrame(this);
+    Bevel2->setObjectName("Bevel2");
+    Bevel2->setGeometry(56, 88, 297, 25);
+    CheckBox2 = new QCheckBox(QStringLiteral("BGM を 演奏する (MIDI環境)"), this);
+    CheckBox2->setObjectName("CheckBox2");
+    CheckBox2->setGeometry(64, 88, 297, 17);
+    CheckBox2->setFont(PixelFont("ＭＳ Ｐゴシック", 16));
+    CheckBox2->setEnabled(false); // the game plays no music
+
+    Bevel1 = SunkenFrame(this);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setGeometry(56, 128, 297, 25);
+    CheckBox1 = new QCheckBox(QStringLiteral("イベントメッセージをウィンドウ表示にする"), this);
+    CheckBox1->setObjectName("CheckBox1");
+    CheckBox1->setGeometry(64, 128, 297, 17);
+    CheckBox1->setFont(PixelFont("ＭＳ Ｐゴシック", 16));
+    CheckBox1->setChecked(true);
+    connect(CheckBox1, &QCheckBox::clicked, this, &TZazaConfig::CheckBox1Click);
+
+    Button1 = new QPushButton(QStringLiteral("設定して閉じる"), this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(312, 168, 99, 25);
+    connect(Button1, &QPushButton::clicked, this, &TZazaConfig::Button1Click);
+
+    for (QComboBox *list : {ComboBox1, ComboBox2, ComboBox3}) {
+        list->addItems(families);
+        list->setCurrentIndex(-1);
+    }
+    setTabOrder(Button1, CheckBox1);
+    setTabOrder(CheckBox1, CheckBox2);
+    setTabOrder(CheckBox2, ComboBox1);
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, ComboBox3);
+    Button1->setFocus();
+}
+
+void TZazaConfig::ComboBox1Change(int index) {
+    if (index < 0) return;
+    const QString family = ComboBox1->itemText(index);
+    Main.MainMessage->TextFont.Font.setFamily(family);
+    MessageWindow.WinMessage->TextFont.Font.setFamily(family);
+}
+
+void TZazaConfig::ComboBox2Change(int index) {
+    if (index < 0) return;
+    Main.PostLetter->TextFont.Font.setFamily(ComboBox2->itemText(index));
+}
+
+void TZazaConfig::ComboBox3Change(int index) {
+    if (index < 0) return;
+    const QString family = ComboBox3->itemText(index);
+    Main.Writeing->TextFont.Font.setFamily(family);
+    Main.CarbonCopy->TextFont.Font.setFamily(family);
+}
+
+void TZazaConfig::CheckBox1Click() {
+    Main.MessageWindowOn = CheckBox1->isChecked();
+    if (Main.MessageShown) Main.ShowMessageViews();
+}
+
+void TZazaConfig::Button1Click() {
+    hide();
+}

@@ -1,0 +1,38 @@
+#include "image.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TImage::TImage(QWidget *parent) : TPictureControl(parent) {}
+
+void TImage::SetPicture(const QImage &picture) {
+    Picture = picture.convertToFormat(QImage::Format_RGB32);
+    update();
+}
+
+void TImage::SetStretch(bool stretch) {
+    Stretch = stretch;
+    update();
+}
+
+QImage TImage::Render(QRect area) const {
+    QImage shown(area.size(), QImage::Format_RGB32);
+    shown.fill(palette().color(backgroundRole()));
+    if (Picture.isNull()) return shown;
+    QPainter painter(&shown);
+    painter.translate(-area.topLeft());
+    if (Stretch)
+        painter.drawImage(rect(), Picture);
+    else
+        painter.drawImage(0, 0, Picture);
+    return shown;
+}
+
+void TImage::mousePressEvent(QMouseEvent *event) {
+    event->accept(); // so that the release comes here too
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Click();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "picture.h"
+
+#include <QImage>
+
+// An image control of a form: shows its picture from the top left corner at the picture's own
+// size, or stretched to fill the control. Outside the picture it shows the form's colour. A click
+// is reported to the form, which decides what it means.
+class TImage : public TPictureControl {
+    Q_OBJECT
+
+public:
+    explicit TImage(QWidget *parent = nullptr);
+
+    QImage Picture;
+    bool Stretch = false;
+
+    void SetPicture(const QImage &picture);
+    void SetStretch(bool stretch);
+
+signals:
+    void Click();
+
+protected:
+    QImage Render(QRect area) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};

@@ -1,0 +1,52 @@
+#include "meswin.h"
+
+#include "bitmap.h"
+#include "qmb_main.h"
+#include "showmessage.h"
+
+#include <QMouseEvent>
+
+TMessageWindow::TMessageWindow(TDorazuMain &main)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowStaysOnTopHint),
+      Main(main) {
+    setObjectName("MessageWindow");
+    setWindowTitle(QStringLiteral("Story message"));
+    setFixedSize(ClientSize);
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(12);
+    setFont(font);
+    // The palette, the message window and the dialogs never keep the program alive.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    WinMessage = new TMessage(this);
+    WinMessage->setObjectName("WinMessage");
+    WinMessage->move(0, 0);
+    WinMessage->installEventFilter(this);
+
+    QImage back;
+    if (!LoadBitmap("mesback.bmp", back))
+        ShowMessage(QStringLiteral("mesback.bmp がオープンできません"));
+    // Without its picture the view has no size: the window shows only its colour, and clicks
+    // on the picture screen still turn the pages.
+    WinMessage->SetBackground(back.isNull() ? QImage(0, 0, QImage::Format_RGB32) : back);
+    hide();
+}
+
+bool TMessageWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == WinMessage) {
+        if (event->type() == QEvent::MouseButtonPress) return true; // the release comes here
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                WinMessage->rect().contains(mouse->position().toPoint()))
+                WinMessageClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMessageWindow::WinMessageClick() {
+    Main.PlayerClick();
+}

@@ -1,0 +1,422 @@
+#include "qmb_main.h"
+
+#include "bitmap.h"
+#include "configwin.h"
+#include "euc2uni.h"
+#include "fonts.h"
+#include "meswin.h"
+#include "showmessage.h"
+#include "splash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabWidget>
+
+#include <ctime>
+
+namespace {
+
+QFont PixelFont(const char *family, int pixels) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QString CannotOpen(const std::string &file) {
+    return TE2Uni::ConvertDirect(file) + QStringLiteral(" がオープンできません");
+}
+
+// Titles are compared without regard to ASCII case, as names are everywhere in the game.
+bool Listed(const std::vector<std::string> &titles, const std::string &title) {
+    for (const std::string &listed : titles) {
+        if (listed.size() != title.size()) continue;
+        bool same = true;
+        for (std::size_t at = 0; at < title.size() && same; ++at) {
+            char a = listed[at], b = title[at];
+            if (a >= 'A' && a <= 'Z') a = char(a + 32);
+            if (b >= 'A' && b <= 'Z') b = char(b + 32);
+            same = a == b;
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TDorazuMain::TDorazuMain()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowCloseButtonHint) {
+    RegisterFontSubstitutions();
+    setObjectName("DorazuMain");
+    setWindowTitle(QStringLiteral("Lunaletta for Tovex Ver0.83"));
+    setFont(PixelFont("jis-fixed", 15));
+    auto *client = new QWidget(this);
+    client->setObjectName("Client");
+    client->setFixedSize(ClientSize);
+    client->setAutoFillBackground(true);
+    client->setBackgroundRole(QPalette::Button);
+    setCentralWidget(client);
+    // The client area is fixed; the menu bar's height comes from the theme.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    MainScreen = new TImage(client);
+    MainScreen->setObjectName("MainScreen");
+    MainScreen->setBackgroundRole(QPalette::Button);
+    MainScreen->setGeometry(0, 0, 632, 401);
+    connect(MainScreen, &TImage::Click, this, &TDorazuMain::MainScreenClick);
+
+    MainMessage = new TMessage(client);
+    MainMessage->setObjectName("MainMessage");
+    MainMessage->move(24, 248);
+    MainMessage->hide();
+    MainMessage->installEventFilter(this);
+
+    MailManeger = new QTabWidget(client);
+    MailManeger->setObjectName("MailManeger");
+    MailManeger->setGeometry(16, 8, 601, 385);
+    MailManeger->setFont(PixelFont("ＭＳ ゴシック", 12));
+    TabWrite = new QWidget;
+    TabWrite->setObjectName("TabWrite");
+    MailManeger->addTab(TabWrite, QStringLiteral("書斎"));
+    TabReceive = new QWidget;
+    TabReceive->setObjectName("TabReceive");
+    MailManeger->addTab(TabReceive, QStringLiteral("郵便箱"));
+    TabSend = new QWidget;
+    TabSend->setObjectName("TabSend");
+    MailManeger->addTab(TabSend, QStringLiteral("投函文章"));
+    TabAlbum = new QWidget;
+    TabAlbum->setObjectName("TabAlbum");
+    MailManeger->addTab(TabAlbum, QStringLiteral("アルバム"));
+    MailManeger->setCurrentWidget(TabReceive);
+
+    Writeing = new TLetterpad(TabWrite);
+    Writeing->setObjectName("Writeing");
+    Writeing->setGeometry(8, 40, 573, 129);
+    Writeing->BorderLine = QColor(0x80, 0, 0);
+    PostLetter = new TLetterpad(TabReceive);
+    PostLetter->setObjectName("PostLetter");
+    PostLetter->setGeometry(8, 32, 573, 129);
+    PostLetter->BorderLine = QColor(0x80, 0, 0);
+    CarbonCopy = new TLetterpad(TabSend);
+    CarbonCopy->setObjectName("CarbonCopy");
+    CarbonCopy->setGeometry(8, 32, 573, 129);
+    CarbonCopy->BorderLine = QColor(0x80, 0, 0);
+    Album1 = new TImage(TabAlbum);
+    Album1->setObjectName("Album1");
+    Album1->setGeometry(80, 40, 413, 309);
+    Album1->SetStretch(true);
+
+    FileMenu = menuBar()->addMenu(QStringLiteral("ふぁいる(&F)"));
+    FileMenu->setObjectName("FileMenu");
+    info = FileMenu->addAction(QStringLiteral("About"));
+    info->setObjectName("info");
+    connect(info, &QAction::triggered, this, &TDorazuMain::infoClick);
+    N1 = FileMenu->addSeparator();
+    N1->setObjectName("N1");
+    FileMenuQuit = FileMenu->addAction(QStringLiteral("Exit"));
+    FileMenuQuit->setObjectName("FileMenuQuit");
+    connect(FileMenuQuit, &QAction::triggered, this, &TDorazuMain::FileMenuQuitClick);
+    menu_config = menuBar()->addAction(QStringLiteral("せってい(&C)"));
+    menu_config->setObjectName("menu_config");
+    connect(menu_config, &QAction::triggered, this, &TDorazuMain::menu_configClick);
+
+    // The shutter closes the letter pads and the album until a letter or a picture is shown.
+    QImage shutter;
+    if (!LoadBitmap("shuter01.bmp", shutter)) ShowMessage(CannotOpen("shuter01.bmp"));
+    Writeing->SetPaper(shutter);
+    PostLetter->SetPaper(shutter);
+    CarbonCopy->SetPaper(shutter);
+    Album1->SetPicture(shutter);
+
+    StoryState.Random.Seed(std::uint32_t(std::time(nullptr)));
+    MailManeger->hide();
+    MessageWindowOn = true;
+    MessageShown = false;
+    MusicRequested = false;
+}
+
+TDorazuMain::~TDorazuMain() {
+    StopThreads();
+}
+
+void TDorazuMain::StartStory() {
+    Story = std::make_unique<TStory>(*this);
+    connect(Story.get(), &TStory::Failed, this, &TDorazuMain::StoryFailed);
+    Story->start();
+}
+
+void TDorazuMain::StopThreads() {
+    if (Story) Story->RequestStop();
+    delete EventThread; // joins it; the stop request has woken its wait
+    EventThread = nullptr;
+    Story.reset(); // joins it
+}
+
+// --- the story's side of the contract ---
+
+void TDorazuMain::DoSync(const std::function<void()> &operation) {
+    if (Story)
+        Story->DoSync(operation);
+    else
+        operation();
+}
+
+void TDorazuMain::Sleep(TWait reason, int milliseconds) {
+    std::function<bool()> ready;
+    switch (reason) {
+    case TWait::MessageRead:
+        ready = [this] { return !StoryState.MessageBusy; };
+        break;
+    case TWait::Click:
+        ready = [this] { return StoryState.ClickFlag.load(); };
+        break;
+    case TWait::Choice:
+        ready = [this] { return StoryState.SelectDone.load(); };
+        break;
+    case TWait::Button:
+        ready = [this] { return !StoryState.WaitFlag; };
+        break;
+    case TWait::Settle:
+        break;
+    }
+    if (Story) Story->Sleep(milliseconds, ready);
+}
+
+TQMBGeneral *TDorazuMain::StoryEngine() {
+    return Story ? Story->Engine : nullptr;
+}
+
+bool TDorazuMain::StopRequested() {
+    return Story && Story->StopRequested();
+}
+
+// --- the picture screen, music and event messages ---
+
+void TDorazuMain::PictureShow(const std::string &file) {
+    QImage picture;
+    if (LoadBitmap(file, picture))
+        MainScreen->SetPicture(picture);
+    else
+        ShowMessage(CannotOpen(file), this);
+}
+
+void TDorazuMain::MIDIPlayerRequest(const std::string &) {
+    MusicRequested = true;
+}
+
+void TDorazuMain::ShowEventMessage(const std::string &text) {
+    if (!Story) return;
+    EventText = text;
+    StoryState.ClickFlag = false;
+    // The story waited for the last message to end before it asked for this one.
+    delete EventThread;
+    EventThread = new TEventMessage(*Story, StoryState, *this, EventText, this);
+    connect(EventThread, &QThread::finished, this, &TDorazuMain::EventMessageDone);
+    EventThread->start();
+    StoryState.MessageBusy = true;
+}
+
+void TDorazuMain::EventMessageDone() {
+    StoryState.MessageBusy = false;
+    if (Story) Story->Nudge();
+}
+
+std::string TDorazuMain::ShowPage(const std::string &text) {
+    const std::string rest = MainMessage->PutText(text);
+    // Without its background picture the window's view has no room to draw in.
+    if (!MessageWindow->WinMessage->size().isEmpty()) MessageWindow->WinMessage->PutText(text);
+    return rest;
+}
+
+void TDorazuMain::ClearPage() {
+    MainMessage->Clear();
+    MessageWindow->WinMessage->Clear();
+}
+
+void TDorazuMain::SetMessageShow(bool on) {
+    if (!on) {
+        MainMessage->hide();
+        MessageWindow->hide();
+        MessageShown = false;
+        return;
+    }
+    // Blue under a grey frame, ANDed with what the screen shows under the view: inside the frame
+    // only the picture's blue is left, on the frame only the top bit of each colour.
+    const QRect area(MainMessage->pos(), TMessage::DesignSize);
+    QImage back(area.size(), QImage::Format_RGB32);
+    back.fill(QColor(0, 0, 255));
+    {
+        QPainter painter(&back);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(0, 0, back.width() - 1, back.height() - 1);
+    }
+    const QImage under = MainScreen->Shown().copy(area);
+    for (int y = 0; y < back.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(back.scanLine(y));
+        const auto *screen = reinterpret_cast<const QRgb *>(under.constScanLine(y));
+        for (int x = 0; x < back.width(); ++x) line[x] &= screen[x];
+    }
+    MainMessage->SetBackground(back);
+    MessageWindow->WinMessage->Clear();
+    MessageShown = true;
+    ShowMessageViews();
+}
+
+void TDorazuMain::ShowMessageViews() {
+    if (!MessageShown) return;
+    MainMessage->setVisible(!MessageWindowOn);
+    MessageWindow->setVisible(MessageWindowOn);
+}
+
+// --- the mail pages, the palette and letters: filled in with the letter pages ---
+
+void TDorazuMain::AddAlbum(const std::string &file, const std::string &title) {
+    if (Listed(AlbumTitles, title)) return;
+    AlbumTitles.push_back(title);
+    AlbumFiles.push_back(file);
+}
+
+void TDorazuMain::SetMailVisible(bool visible) {
+    MailManeger->setVisible(visible);
+    if (visible) MailManeger->raise();
+}
+
+void TDorazuMain::ShowReceivePage() {
+    MailManeger->setCurrentWidget(TabReceive);
+}
+
+void TDorazuMain::ClearItems() {}
+void TDorazuMain::AddItem(std::int32_t, const std::string &) {}
+void TDorazuMain::ShowSelecter() {}
+
+TLetterpad *TDorazuMain::Pad(TLetterPad pad) const {
+    return pad == TLetterPad::Writeing ? Writeing : PostLetter;
+}
+
+void TDorazuMain::SetPaper(TLetterPad pad, const std::string &file) {
+    QImage paper;
+    if (!LoadBitmap(file, paper)) throw TScriptError(file, "the picture can't be loaded");
+    Pad(pad)->SetPaper(paper);
+}
+
+void TDorazuMain::AddSheet(TLetterPad pad, const std::string &file) {
+    QImage sheet;
+    if (!LoadBitmap(file, sheet)) throw TScriptError(file, "the picture can't be loaded");
+    Pad(pad)->AddSheet(sheet);
+}
+
+void TDorazuMain::WriteLetter(TLetterPad pad, const std::string &text) {
+    Pad(pad)->WriteText(text);
+}
+
+void TDorazuMain::ShowStartWrite() {}
+void TDorazuMain::ShowSendWrite() {}
+void TDorazuMain::ShowReadDone() {}
+void TDorazuMain::ShowReceiveDialog() {}
+void TDorazuMain::ShowSendDialog() {}
+
+int TDorazuMain::ShowSendAccept() {
+    return 1;
+}
+
+void TDorazuMain::AddReceivedLetter(const std::string &body, const std::string &title,
+                                    const std::string &header, const std::string &footer) {
+    if (Listed(MailTitles, title)) return;
+    MailTitles.push_back(title);
+    MailHeaders.push_back(header);
+    MailFooters.push_back(footer);
+    MailBodies.push_back(body);
+}
+
+void TDorazuMain::AddSentLetter(const std::string &body, const std::string &title,
+                                const std::string &header, const std::string &footer) {
+    if (Listed(SentTitles, title)) return;
+    SentTitles.push_back(title);
+    SentHeaders.push_back(header);
+    SentFooters.push_back(footer);
+    SentBodies.push_back(body);
+}
+
+// --- the player ---
+
+void TDorazuMain::PlayerClick() {
+    StoryState.ClickFlag = true;
+    if (Story) Story->Nudge();
+}
+
+void TDorazuMain::MainScreenClick() {
+    PlayerClick();
+}
+
+bool TDorazuMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == MainMessage) {
+        if (event->type() == QEvent::MouseButtonPress) return true; // the release comes here
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                MainMessage->rect().contains(mouse->position().toPoint()))
+                MainScreenClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TDorazuMain::FileMenuQuitClick() {
+    close();
+}
+
+void TDorazuMain::infoClick() {
+    Information->exec();
+}
+
+void TDorazuMain::menu_configClick() {
+    Config->move(pos() + QPoint(32, 32));
+    Config->show();
+    Config->raise();
+    Config->activateWindow();
+}
+
+void TDorazuMain::StoryFailed(const QByteArray &message) {
+    const QString text = TE2Uni::ConvertDirect(message.toStdString());
+    auto *box = new QMessageBox(QMessageBox::Warning, ApplicationTitle,
+                                QStringLiteral("The story has stopped on an error in the "
+                                               "scenario:\n\n") +
+                                    text,
+                                QMessageBox::Ok, this);
+    box->setObjectName("StoryError");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+    emit StoryFailedShown(text);
+}
+
+// --- quitting ---
+
+void TDorazuMain::CloseModalDialogs() {
+    // Each closed dialog leaves its modal loop, and with it the hand-over that showed it.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+}
+
+void TDorazuMain::closeEvent(QCloseEvent *event) {
+    // The threads are joined once every loop has returned (see StopThreads): a join from inside
+    // a running hand-over could never end. Here they are only told to stop, and the loops to end.
+    if (Story) Story->RequestStop();
+    CloseModalDialogs();
+    event->accept();
+    QCoreApplication::quit();
+}

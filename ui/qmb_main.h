@@ -1,0 +1,135 @@
+#pragma once
+
+#include "QMBHost.h"
+#include "StoryThread.h"
+#include "threadmes.h"
+
+#include "image.h"
+#include "letterpad.h"
+#include "message.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class TInformation;
+class TMessageWindow;
+class TZazaConfig;
+
+// The main window: the picture screen with the story's message view over its lower part, and the
+// mail pages that cover it in the letter phases. It holds the story state, runs the story thread,
+// and is the one side of the engines' contract that touches the screen: every request of the
+// engines arrives here on the GUI thread through the story's hand-over.
+class TDorazuMain : public QMainWindow, public TQMBHost, public TMessagePages {
+    Q_OBJECT
+
+public:
+    static constexpr QSize ClientSize{630, 401};
+
+    TDorazuMain();
+    ~TDorazuMain() override;
+
+    // --- components, in creation order ---
+    TImage *MainScreen;
+    TMessage *MainMessage;
+    QTabWidget *MailManeger;
+    QWidget *TabWrite;
+    QWidget *TabReceive;
+    QWidget *TabSend;
+    QWidget *TabAlbum;
+    TLetterpad *Writeing;
+    TLetterpad *PostLetter;
+    TLetterpad *CarbonCopy;
+    TImage *Album1;
+    QMenu *FileMenu;
+    QAction *info;
+    QAction *N1;
+    QAction *FileMenuQuit;
+    QAction *menu_config;
+
+    // --- the other forms, made after this one at start-up ---
+    TMessageWindow *MessageWindow = nullptr;
+    TZazaConfig *Config = nullptr;
+    TInformation *Information = nullptr;
+
+    // --- fields ---
+    TEventMessage *EventThread = nullptr;
+    std::vector<std::string> AlbumFiles;
+    std::vector<std::string> AlbumTitles; // what the album's selector lists
+    std::vector<std::string> SentHeaders, SentFooters, SentBodies, SentTitles;
+    std::vector<std::string> MailHeaders, MailFooters, MailBodies, MailTitles;
+    TStoryState StoryState;
+    std::unique_ptr<TStory> Story;
+    std::string EventText;
+    bool MusicRequested = false;
+    bool MessageWindowOn = true;
+    bool MessageShown = false;
+
+    void StartStory();
+    // A click that turns the page or ends a click wait: the picture screen, the message view, the
+    // message window.
+    void PlayerClick();
+    // Shows the message view or the message window, as the switch says, while the display is on.
+    void ShowMessageViews();
+    // Stops the story and every thread it started, and waits for them; safe to call again.
+    void StopThreads();
+
+    // --- TQMBHost ---
+    TStoryState &State() override { return StoryState; }
+    void DoSync(const std::function<void()> &operation) override;
+    void Sleep(TWait reason, int milliseconds) override;
+    TQMBGeneral *StoryEngine() override;
+    bool StopRequested() override;
+    void PictureShow(const std::string &file) override;
+    void MIDIPlayerRequest(const std::string &name) override;
+    void ShowEventMessage(const std::string &text) override;
+    void SetMessageShow(bool on) override;
+    void AddAlbum(const std::string &file, const std::string &title) override;
+    void SetMailVisible(bool visible) override;
+    void ShowReceivePage() override;
+    void ClearItems() override;
+    void AddItem(std::int32_t value, const std::string &text) override;
+    void ShowSelecter() override;
+    void SetPaper(TLetterPad pad, const std::string &file) override;
+    void AddSheet(TLetterPad pad, const std::string &file) override;
+    void WriteLetter(TLetterPad pad, const std::string &text) override;
+    void ShowStartWrite() override;
+    void ShowSendWrite() override;
+    void ShowReadDone() override;
+    void ShowReceiveDialog() override;
+    void ShowSendDialog() override;
+    int ShowSendAccept() override;
+    void AddReceivedLetter(const std::string &body, const std::string &title,
+                           const std::string &header, const std::string &footer) override;
+    void AddSentLetter(const std::string &body, const std::string &title, const std::string &header,
+                       const std::string &footer) override;
+
+    // --- TMessagePages ---
+    std::string ShowPage(const std::string &text) override;
+    void ClearPage() override;
+
+signals:
+    // The story run ended on an error and the player has been told; for tests and tools.
+    void StoryFailedShown(const QString &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void MainScreenClick();
+    void EventMessageDone();
+    void FileMenuQuitClick();
+    void infoClick();
+    void menu_configClick();
+    void StoryFailed(const QByteArray &message);
+
+private:
+    TLetterpad *Pad(TLetterPad pad) const;
+    void CloseModalDialogs();
+};

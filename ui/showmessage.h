@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The game's one way to tell the player of a failure it goes on from, such as a picture that
+// can't be loaded: a modal box with the text and an OK button, which returns when it is closed.
+void ShowMessage(const QString &text, QWidget *parent = nullptr);
+
+// The message box's caption, the application's title.
+inline const QString ApplicationTitle = QStringLiteral("Lunaletta");

@@ -1,0 +1,69 @@
+#include "splash.h"
+
+#include "showmessage.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QFont PixelFont(const char *family, int pixels) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+QIcon ProgramIcon() {
+    return QIcon(QStringLiteral(":/lunaletta/lunaletta.png"));
+}
+
+TInformation::TInformation(QWidget *parent) : QDialog(parent) {
+    setObjectName("Information");
+    setWindowTitle(QStringLiteral("Information"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(315, 152);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setFont(PixelFont("ＭＳ Ｐゴシック", 12));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Bevel1->setGeometry(8, 8, 297, 137);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(24, 24, 32, 32);
+    Image1->setPixmap(ProgramIcon().pixmap(32, 32));
+
+    Label1 = new QLabel(QStringLiteral("daride"), this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(88, 24, 126, 26);
+    Label1->setFont(PixelFont("ＭＳ ゴシック", 21));
+
+    Label2 = new QLabel(QStringLiteral("QMB-Orvi23 Ver 0.83"), this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(72, 48, 158, 19);
+    Label2->setFont(PixelFont("ＭＳ ゴシック", 16));
+
+    Label3 = new QLabel(QStringLiteral("Lunaletta project, 2026"), this);
+    Label3->setObjectName("Label3");
+    Label3->setGeometry(184, 72, 100, 26);
+    Label3->setWordWrap(true);
+
+    Button1 = new QPushButton(QStringLiteral("りょうかい"), this);
+    Button1->setObjectName("Button1");
+    Button1->setGeometry(80, 104, 153, 33);
+    connect(Button1, &QPushButton::clicked, this, &TInformation::Button1Click);
+    Button1->setFocus();
+}
+
+void TInformation::Button1Click() {
+    done(1);
+}
