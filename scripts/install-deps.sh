@@ -7,7 +7,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
-    xvfb xauth python3
+    libxcb1-dev
+    xvfb xauth openbox xdotool wmctrl x11-utils python3
 )
 
 missing=()

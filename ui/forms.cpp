@@ -1,5 +1,7 @@
 #include "forms.h"
 
+#include <QCoreApplication>
+
 TForms::TForms() {
     Main = std::make_unique<TDorazuMain>();
     MessageWindow = std::make_unique<TMessageWindow>(*Main);
@@ -8,9 +10,12 @@ TForms::TForms() {
     Main->MessageWindow = MessageWindow.get();
     Main->Config = Config.get();
     Main->Information = Information.get();
+    WindowManagerClose = std::make_unique<TWindowManagerClose>(*Main);
+    QCoreApplication::instance()->installNativeEventFilter(WindowManagerClose.get());
 }
 
 TForms::~TForms() {
     // The threads draw into the message window: they end before any form goes.
+    QCoreApplication::instance()->removeNativeEventFilter(WindowManagerClose.get());
     Main->StopThreads();
 }

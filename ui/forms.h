@@ -4,6 +4,7 @@
 #include "meswin.h"
 #include "qmb_main.h"
 #include "splash.h"
+#include "wmclose.h"
 
 #include <memory>
 
@@ -18,4 +19,5 @@ struct TForms {
     std::unique_ptr<TMessageWindow> MessageWindow;
     std::unique_ptr<TZazaConfig> Config;
     std::unique_ptr<TInformation> Information;
+    std::unique_ptr<TWindowManagerClose> WindowManagerClose;
 };
