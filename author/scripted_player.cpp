@@ -159,17 +159,21 @@ void TScriptedPlayer::MIDIPlayerRequest(const std::string &name) {
 void TScriptedPlayer::ShowEventMessage(const std::string &text) {
     // Pages as the script breaks them with pause; the view may break a long page once more.
     std::string pages;
+    const auto page = [&](size_t from, size_t to) {
+        pages += (pages.empty() ? "" : ",") + JsonString(Readable(text.substr(from, to - from)));
+    };
     size_t start = 0;
-    for (size_t at = 0; at <= text.size(); ++at) {
-        const bool pause = at + 1 < text.size() && text[at] == QMBCode::Lead &&
-                           text[at + 1] == QMBCode::Pause;
-        if (at == text.size() || pause) {
-            pages += (pages.empty() ? "" : ",") + JsonString(Readable(text.substr(start, at - start)));
-            start = at + 2;
-            ++at;
-        } else if (static_cast<unsigned char>(text[at]) >= 0xA1 && text[at] != QMBCode::Lead) {
-            ++at; // a two-byte character's second byte is never a code
+    for (size_t at = 0;;) {
+        if (at >= text.size()) {
+            page(start, text.size());
+            break;
         }
+        if (text[at] == QMBCode::Lead && at + 1 < text.size() && text[at + 1] == QMBCode::Pause) {
+            page(start, at);
+            start = at += 2;
+            continue;
+        }
+        at += static_cast<unsigned char>(text[at]) >= 0xA1 ? 2 : 1; // characters and codes
     }
     Record("message " + Readable(text), Json("message") + ",\"pages\":[" + pages + "]}");
     StoryState.MessageBusy = true;
