@@ -97,8 +97,11 @@ bool ValidUtf8(const std::string &raw, bool &multibyte) {
     multibyte = false;
     for (size_t at = 0; at < raw.size();) {
         const auto byte = static_cast<unsigned char>(raw[at]);
-        const int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3
-                                         : (byte >> 3) == 30 ? 4 : 0;
+        const int length = byte < 0x80         ? 1
+                           : (byte >> 5) == 6  ? 2
+                           : (byte >> 4) == 14 ? 3
+                           : (byte >> 3) == 30 ? 4
+                                               : 0;
         if (length == 0 || at + size_t(length) > raw.size()) return false;
         for (int next = 1; next < length; ++next)
             if ((static_cast<unsigned char>(raw[at + size_t(next)]) & 0xC0) != 0x80) return false;
@@ -141,8 +144,8 @@ void TQMBLint::Report(const std::string &file, bool error, const std::string &me
 std::pair<int, int> TQMBLint::Position(const TPlace &place) const {
     const TFile &file = *place.File;
     if (file.LineStarts.empty()) return {1, 1};
-    const auto after = std::upper_bound(file.LineStarts.begin(), file.LineStarts.end(),
-                                        place.Offset);
+    const auto after =
+        std::upper_bound(file.LineStarts.begin(), file.LineStarts.end(), place.Offset);
     const size_t line = size_t(std::max<std::ptrdiff_t>(1, after - file.LineStarts.begin())) - 1;
     const size_t rawStart = file.RawStarts[line];
     const size_t rawAt = rawStart + file.Leading[line] + (place.Offset - file.LineStarts[line]);
@@ -185,17 +188,18 @@ void TQMBLint::Check() {
         work.insert(work.end(), next.begin(), next.end());
     }
     if (Files.count("title.mle") && !ends)
-        Report("title.mle", false, "no chain of fileread from title.mle reaches 'end': the story "
-                                   "never ends");
+        Report("title.mle", false,
+               "no chain of fileread from title.mle reaches 'end': the story "
+               "never ends");
 
     if (LettersUsed || RepliesUsed) {
         for (const char *fixed : {"header.bmp", "footer.bmp"})
             if (!Reached.count(fixed)) {
                 Reached.insert(fixed);
                 if (Listing.count(fixed) && Listing[fixed] != fixed)
-                    Report(Listing[fixed], true, "letters are drawn on '"s + fixed +
-                                                     "', which is there only as '" +
-                                                     Listing[fixed] + "'");
+                    Report(Listing[fixed], true,
+                           "letters are drawn on '"s + fixed + "', which is there only as '" +
+                               Listing[fixed] + "'");
             }
     }
     for (const char *fixed : {"shuter01.bmp", "mesback.bmp"})
@@ -235,10 +239,11 @@ std::string TQMBLint::Text(const TFinding &finding) {
 std::string TQMBLint::Json(const std::vector<TFinding> &findings) {
     std::string out = "[";
     for (const TFinding &finding : findings) {
-        out += std::string(out.size() > 1 ? ",\n " : "\n ") + "{\"file\":" +
-               JsonString(finding.File) + ",\"line\":" + std::to_string(finding.Line) +
-               ",\"column\":" + std::to_string(finding.Column) + ",\"severity\":" +
-               (finding.Error ? "\"error\"" : "\"warning\"") +
+        out += std::string(out.size() > 1 ? ",\n " : "\n ") +
+               "{\"file\":" + JsonString(finding.File) +
+               ",\"line\":" + std::to_string(finding.Line) +
+               ",\"column\":" + std::to_string(finding.Column) +
+               ",\"severity\":" + (finding.Error ? "\"error\"" : "\"warning\"") +
                ",\"message\":" + JsonString(finding.Message) + "}";
     }
     return out + (findings.empty() ? "]" : "\n]");
@@ -253,8 +258,8 @@ bool TQMBLint::NeedFile(const std::string &name, const TPlace &place, const std:
     }
     std::error_code failure;
     const auto path = Folder / name;
-    if (std::filesystem::is_regular_file(path, failure) &&
-        Listing.count(name) && Listing[name] == name)
+    if (std::filesystem::is_regular_file(path, failure) && Listing.count(name) &&
+        Listing[name] == name)
         return true;
     if (std::filesystem::is_directory(path, failure)) {
         Report(place, error, "<" + tag + "> names '" + name + "', which is a folder");
@@ -281,7 +286,8 @@ void TQMBLint::NeedPicture(const std::string &name, const TPlace &place, const s
         found = PictureLoads.emplace(name, !image.isNull()).first;
     }
     if (!found->second)
-        Report(place, error, "<" + tag + "> names '" + name + "', which fails to load as a picture");
+        Report(place, error,
+               "<" + tag + "> names '" + name + "', which fails to load as a picture");
 }
 
 void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const std::string &tag) {
@@ -291,9 +297,10 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
     } else {
         Reached.insert(name);
         if (!Listing.count(name) || Listing[name] != name) {
-            Report(name, true, Listing.count(name) ? "the first script file is there only as '" +
-                                                         Listing[name] + "'"
-                                                   : "the first script file is missing");
+            Report(name, true,
+                   Listing.count(name)
+                       ? "the first script file is there only as '" + Listing[name] + "'"
+                       : "the first script file is missing");
             return;
         }
     }
@@ -315,12 +322,14 @@ void TQMBLint::CheckBytes(const TFile &file) {
             ++at;
             continue;
         }
-        if (IsLead(byte) && at + 1 < raw.size() && IsLead(static_cast<unsigned char>(raw[at + 1]))) {
+        if (IsLead(byte) && at + 1 < raw.size() &&
+            IsLead(static_cast<unsigned char>(raw[at + 1]))) {
             at += 2;
             continue;
         }
         // Tell the place in the raw file: the line and column as an editor shows them.
-        const size_t lineStart = raw.rfind('\n', at) == std::string::npos ? 0 : raw.rfind('\n', at) + 1;
+        const size_t lineStart =
+            raw.rfind('\n', at) == std::string::npos ? 0 : raw.rfind('\n', at) + 1;
         int line = 1 + int(std::count(raw.begin(), raw.begin() + std::ptrdiff_t(lineStart), '\n'));
         int column = 1;
         for (size_t walk = lineStart; walk < at; ++column)
@@ -334,8 +343,9 @@ void TQMBLint::CheckBytes(const TFile &file) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", byte);
         Findings.push_back({file.Name, line, column, true,
-                            std::string("byte ") + hex + " is not EUC-JP (only ASCII and JIS X "
-                                                         "0208 characters show as written)" +
+                            std::string("byte ") + hex +
+                                " is not EUC-JP (only ASCII and JIS X "
+                                "0208 characters show as written)" +
                                 hint});
         return; // one finding a file: the rest is most likely the same mistake
     }
@@ -347,7 +357,6 @@ void TQMBLint::Join(TFile &file) {
     file.Joined.reserve(raw.size());
     bool inTag = false;
     size_t tagOpen = 0;
-    size_t previousTrailing = 0;
     int previousLine = -1;
     size_t previousEnd = 0;
     for (size_t start = 0; start < raw.size();) {
@@ -359,16 +368,17 @@ void TQMBLint::Join(TFile &file) {
             ++first;
         while (last > first && static_cast<unsigned char>(raw[last - 1]) <= 0x20)
             --last;
-        if (inTag && first < last && (previousTrailing > 0 || first > start)) {
-            // The tag goes on on this line and the blanks where the lines meet are dropped.
-            std::string joinedTag = file.Joined.substr(tagOpen) +
-                                    raw.substr(first, std::min(last, first + 40) - first);
+        if (inTag && first < last) {
+            // The tag goes on on this line, and the line break that looked like a separator is
+            // dropped with the blanks around it.
+            std::string joinedTag =
+                file.Joined.substr(tagOpen) + raw.substr(first, std::min(last, first + 40) - first);
             joinedTag = joinedTag.substr(0, joinedTag.find('>') == std::string::npos
                                                 ? joinedTag.size()
                                                 : joinedTag.find('>') + 1);
             Findings.push_back({file.Name, previousLine + 1, int(previousEnd), false,
-                                "the tag goes on on the next line and the blank where the lines "
-                                "meet is dropped: it reads as '" +
+                                "the tag goes on on the next line and the line break is dropped "
+                                "with the blanks around it: it reads as '" +
                                     Readable(joinedTag) + "'"});
         }
         file.LineStarts.push_back(file.Joined.size());
@@ -391,7 +401,6 @@ void TQMBLint::Join(TFile &file) {
             file.Joined += raw[at];
         }
         if (first < last) {
-            previousTrailing = end - last;
             previousLine = int(file.LineStarts.size()) - 1;
             int column = 1;
             for (size_t walk = start; walk < last; ++column)
@@ -476,8 +485,14 @@ void TQMBLint::TopLevel(const TFile &file) {
                 continue;
             }
             const std::string target = TQMBEngine::TagParts(args, ' ');
+            if (target.empty()) {
+                Report({&file, place.Offset + raw.Bytes.size() - 2}, true,
+                       "a blank before '>' gives <fileread> an empty file name, which ends the "
+                       "story run");
+                return;
+            }
             if (part.size() >= 2 && part[part.size() - 2] == ' ')
-                Report({&file, place.Offset + raw.Bytes.size() - 2}, target.empty(),
+                Report({&file, place.Offset + raw.Bytes.size() - 2}, false,
                        "a blank before '>' counts as one more argument");
             Next[file.Name].insert(target);
             if (target != "end") ScriptFile(target, &place, "fileread");
@@ -512,12 +527,14 @@ void TQMBLint::UseName(const std::string &name, bool number, bool assigns, const
         known->second.first = number; // one finding for each change of use
     }
     if (assigns && Assigned.insert(name).second && Assigned.size() == 514)
-        Report(place, true, "'" + Readable(name) + "' is the 514th flag or parameter name; the "
-                            "story holds 513, and the run ends here");
+        Report(place, true,
+               "'" + Readable(name) +
+                   "' is the 514th flag or parameter name; the "
+                   "story holds 513, and the run ends here");
 }
 
-void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_view text,
-                       int depth, std::string &letterTitle) {
+void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_view text, int depth,
+                       std::string &letterTitle) {
     if (depth > TQMBEngine::MaxNesting) {
         Report(At(file, text.substr(0, 0)), true, "areas are nested more than 200 deep");
         return;
@@ -544,18 +561,18 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
                 if (otherKind != kind && FindRule(rules, name))
                     where += (where.empty() ? "" : " and ") + otherKind;
             if (!where.empty())
-                Report(place, false, "<" + name + "> does nothing in an " + kind +
-                                         " section; only " + where + " knows it");
-            else if (!name.empty() && name[0] == '/')
                 Report(place, false,
-                       "<" + Shown(name) + "> closes no area here and does nothing");
+                       "<" + name + "> does nothing in an " + kind + " section; only " + where +
+                           " knows it");
+            else if (!name.empty() && name[0] == '/')
+                Report(place, false, "<" + Shown(name) + "> closes no area here and does nothing");
             else
                 Report(place, false, "unknown tag <" + Shown(name) + ">; it does nothing");
             continue;
         }
 
-        const bool blankBeforeEnd = part.size() >= 2 && part.back() == '>' &&
-                                    part[part.size() - 2] == ' ' && argc > 0;
+        const bool blankBeforeEnd =
+            part.size() >= 2 && part.back() == '>' && part[part.size() - 2] == ' ' && argc > 0;
         const bool countFails = rule->Exact ? argc != rule->Arguments : argc < rule->Arguments;
         if (countFails) {
             const std::string need = std::string(rule->Exact ? "exactly " : "at least ") +
@@ -579,8 +596,9 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
         bool numbersOk = true;
         for (int index : rule->Numbers)
             if (!IsNumber(args[size_t(index - 1)])) {
-                Report(place, true, "<" + name + ">: '" + Shown(args[size_t(index - 1)]) +
-                                        "' is not a number, which ends the story run");
+                Report(place, true,
+                       "<" + name + ">: '" + Shown(args[size_t(index - 1)]) +
+                           "' is not a number, which ends the story run");
                 numbersOk = false;
             }
         if (!numbersOk) continue;
@@ -650,6 +668,7 @@ void TQMBLint::Select(const TFile &file, std::string_view text, const TPlace &pl
     if (items == 0)
         Report(place, false, "<select> offers no <item>: it shows nothing and doesn't wait");
     else if (items > 6)
-        Report(place, false, "<select> has " + std::to_string(items) +
-                                 " items; the palette offers only the first six");
+        Report(place, false,
+               "<select> has " + std::to_string(items) +
+                   " items; the palette offers only the first six");
 }

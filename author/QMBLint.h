@@ -44,7 +44,7 @@ private:
     struct TFile {
         std::string Name;
         std::string Raw;
-        std::string Joined;                // lines trimmed and joined as the engine does
+        std::string Joined;                  // lines trimmed and joined as the engine does
         std::vector<std::size_t> LineStarts; // where each line starts in Joined
         std::vector<std::size_t> RawStarts;  // and in Raw
         std::vector<std::size_t> Leading;    // blanks trimmed from its front
@@ -74,8 +74,7 @@ private:
                   const TPlace &opening);
 
     // Whether a file that a script names is there under that very name; reports it otherwise.
-    bool NeedFile(const std::string &name, const TPlace &place, const std::string &tag,
-                  bool error);
+    bool NeedFile(const std::string &name, const TPlace &place, const std::string &tag, bool error);
     void NeedPicture(const std::string &name, const TPlace &place, const std::string &tag,
                      bool error);
     void UseName(const std::string &name, bool number, bool assigns, const TPlace &place);

@@ -76,13 +76,14 @@ private:
     std::string StateKey() {
         std::string key;
         for (size_t at = 0; at < StoryState.ParamNames.size(); ++at)
-            key += StoryState.ParamNames[at] + "=" + std::to_string(StoryState.ParamValues[at]) +
-                   ";";
+            key +=
+                StoryState.ParamNames[at] + "=" + std::to_string(StoryState.ParamValues[at]) + ";";
         key += "|" + StoryState.YouName + "|" + StoryState.MeName + "|" +
                std::to_string(StoryState.Random.SeedValue()) + "|" +
                std::to_string(StoryState.NestingDepth) + "|" +
                std::to_string(std::hash<std::string_view>()(StoryState.SelectRest));
-        if (TQMBGeneral *story = StoryEngine()) key += "|" + story->FileName + "|" + story->NextFile;
+        if (TQMBGeneral *story = StoryEngine())
+            key += "|" + story->FileName + "|" + story->NextFile;
         for (const auto &[value, text] : Offered)
             key += "|" + std::to_string(value) + " " + text;
         return key;
@@ -169,9 +170,14 @@ std::vector<std::string> TQMBPlay::AllPaths() {
     // What no path reached, measured against what the checker finds in the folder.
     TQMBLint lint(".");
     lint.Check();
+    std::set<std::string> scripts(lint.ScriptFiles.begin(), lint.ScriptFiles.end());
+    std::error_code failure;
+    for (const auto &entry : std::filesystem::directory_iterator(".", failure))
+        if (entry.path().extension() == ".mle") scripts.insert(entry.path().filename().string());
     std::string files;
-    for (const std::string &file : lint.ScriptFiles)
-        if (!filesRead.count(file)) files += std::string(files.empty() ? "" : ",") + JsonString(file);
+    for (const std::string &file : scripts)
+        if (!filesRead.count(file))
+            files += std::string(files.empty() ? "" : ",") + JsonString(file);
     std::string sections;
     for (const auto &section : lint.Sections)
         if (!sectionsRun.count({section.File, section.Line}))
@@ -179,12 +185,11 @@ std::vector<std::string> TQMBPlay::AllPaths() {
                         "{\"file\":" + JsonString(section.File) +
                         ",\"line\":" + std::to_string(section.Line) +
                         ",\"kind\":" + JsonString(section.Kind) + "}";
-    lines.push_back("{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
-                    ",\"reached_end\":" + std::to_string(Ended) +
-                    ",\"merged\":" + std::to_string(Merged) +
-                    ",\"engine_runs\":" + std::to_string(EngineRuns) +
-                    ",\"path_limit_reached\":" + (limited ? "true" : "false") +
-                    ",\"errors\":[" + errors + "],\"unreached_files\":[" + files +
-                    "],\"unreached_sections\":[" + sections + "]}");
+    lines.push_back(
+        "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
+        ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
+        ",\"engine_runs\":" + std::to_string(EngineRuns) +
+        ",\"path_limit_reached\":" + (limited ? "true" : "false") + ",\"errors\":[" + errors +
+        "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
     return lines;
 }

@@ -146,8 +146,8 @@ void TScriptedPlayer::LoadPicture(const std::string &file) const {
 void TScriptedPlayer::PictureShow(const std::string &file) {
     if (!Loads(file))
         Record("notice " + file + " がオープンできません",
-               Json("picture") + Field("file", file) + Field("notice", file + " がオープンできません") +
-                   "}");
+               Json("picture") + Field("file", file) +
+                   Field("notice", file + " がオープンできません") + "}");
     else
         Record("picture " + file, Json("picture") + Field("file", file) + "}");
 }
@@ -275,8 +275,7 @@ std::string LetterJson(const std::string &box, const std::string &body, const st
 
 void TScriptedPlayer::AddReceivedLetter(const std::string &body, const std::string &title,
                                         const std::string &header, const std::string &footer) {
-    Record("filed mailbox " + Readable(title) + " " + header + " " + footer + ": " +
-               Readable(body),
+    Record("filed mailbox " + Readable(title) + " " + header + " " + footer + ": " + Readable(body),
            LetterJson("mailbox", body, title, header, footer));
 }
 

@@ -39,7 +39,7 @@ public:
     void PlaySection(const std::string &kind, const std::string &text);
 
     std::vector<std::string> Transcript() const;
-    std::string TranscriptText() const; // the lines joined with '\n'
+    std::string TranscriptText() const;      // the lines joined with '\n'
     std::vector<std::string> Events() const; // the same as JSON objects, one a line
 
     TStoryState StoryState;
