@@ -32,9 +32,9 @@ public:
 
 private:
     void Compose() {
-        Message = FileName.empty() ? Reason
-                                   : FileName + (Line > 0 ? ":" + std::to_string(Line) : "") +
-                                         ": " + Reason;
+        Message = FileName.empty()
+                      ? Reason
+                      : FileName + (Line > 0 ? ":" + std::to_string(Line) : "") + ": " + Reason;
     }
     std::string Message;
 };

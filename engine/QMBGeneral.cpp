@@ -21,8 +21,8 @@ void TQMBGeneral::RunSection(const std::string &kind, std::string_view sectionTa
         section->ReadString(area);
     } catch (TScriptError &error) {
         if (!error.Located && inScript && error.FileName == FileName)
-            error.SetLine(LineOf(error.Trail.empty() ? tagAt
-                                                     : TrailPosition(areaStart, error.Trail)));
+            error.SetLine(
+                LineOf(error.Trail.empty() ? tagAt : TrailPosition(areaStart, error.Trail)));
         error.Located = true;
         throw;
     }
