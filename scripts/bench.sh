@@ -23,4 +23,10 @@ python3 "$root/bench/ratios.py" "$out/render_bench.json" \
     "an 800-line letter against a 100-line one=Letter/800 / Letter/100<=10" \
     "the same on a new pad each time=LetterOnNewPad/800 / LetterOnNewPad/100<=10" \
     "the same written but not shown=LetterUnshown/800 / LetterUnshown/100<=10" || status=1
+run author_bench
+python3 "$root/bench/ratios.py" "$out/author_bench.json" \
+    "the checker scales linearly=LintScenario/8 / LintScenario/1<=9" \
+    "every path of 10 merging choices against 5=AllPaths/10 / AllPaths/5<=9" || status=1
+grep -o '"run_name": "AllPaths/[0-9]*"\|"engine_runs": [0-9.e+]*' "$out/author_bench.json" |
+    paste - - | sort -u | sed 's/"run_name": //; s/"engine_runs": / engine runs: /'
 exit $status
