@@ -192,16 +192,13 @@ void TQMBLint::Check() {
                "no chain of fileread from title.mle reaches 'end': the story "
                "never ends");
 
-    if (LettersUsed || RepliesUsed) {
-        for (const char *fixed : {"header.bmp", "footer.bmp"})
-            if (!Reached.count(fixed)) {
-                Reached.insert(fixed);
-                if (Listing.count(fixed) && Listing[fixed] != fixed)
-                    Report(Listing[fixed], true,
-                           "letters are drawn on '"s + fixed + "', which is there only as '" +
-                               Listing[fixed] + "'");
-            }
+    // Letter paper and the closed pad are loaded without a check of the game's own: a missing
+    // one ends the run.
+    if (FirstLetter) {
+        NeedPicture("header.bmp", *FirstLetter, FirstLetterKind, true);
+        NeedPicture("footer.bmp", *FirstLetter, FirstLetterKind, true);
     }
+    if (FirstReply) NeedPicture("shuter01.bmp", *FirstReply, "ml_send", true);
     for (const char *fixed : {"shuter01.bmp", "mesback.bmp"})
         Reached.insert(fixed);
     for (const auto &[lower, name] : Listing) {
@@ -465,8 +462,11 @@ void TQMBLint::TopLevel(const TFile &file) {
         const std::string name = TQMBEngine::TagParts(args, ' ');
         if (SectionTags().count(name)) {
             Sections.push_back({file.Name, Position(place).first, name});
-            if (name == "ml_receive") LettersUsed = true;
-            if (name == "ml_send") RepliesUsed = true;
+            if (name != "ml_event" && !FirstLetter) {
+                FirstLetter = place;
+                FirstLetterKind = name;
+            }
+            if (name == "ml_send" && !FirstReply) FirstReply = place;
             const TArea area = CutArea(file, text, name, place);
             std::string title = name == "ml_receive" ? "mail" : "sendmail";
             Section(file, name, area.Body, 0, title);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -95,6 +96,8 @@ private:
     std::map<std::string, std::set<std::string>> Next;
     std::map<std::string, std::set<std::string>> Includes;
     std::map<std::string, std::set<std::string>> EventNext;
-    bool LettersUsed = false;
-    bool RepliesUsed = false;
+    // The first letter section of either kind, and the first reply: they need the fixed pictures.
+    std::optional<TPlace> FirstLetter;
+    std::optional<TPlace> FirstReply;
+    std::string FirstLetterKind;
 };

@@ -27,6 +27,9 @@ run author_bench
 python3 "$root/bench/ratios.py" "$out/author_bench.json" \
     "the checker scales linearly=LintScenario/8 / LintScenario/1<=9" \
     "every path of 10 merging choices against 5=AllPaths/10 / AllPaths/5<=9" || status=1
-grep -o '"run_name": "AllPaths/[0-9]*"\|"engine_runs": [0-9.e+]*' "$out/author_bench.json" |
-    paste - - | sort -u | sed 's/"run_name": //; s/"engine_runs": / engine runs: /'
+python3 -c 'import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run["name"].startswith("AllPaths/") and run.get("aggregate_name") == "median":
+        print(run["run_name"] + ": " + str(int(run["engine_runs"])) + " engine runs")' \
+    "$out/author_bench.json"
 exit $status

@@ -86,6 +86,8 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
           "never ends"}},
         {"<ml_event>\n<picture sky.bmp>\n</ml_event>\n<fileread end>\n<ml_event></ml_event>",
          {"title.mle:5:1: warning: the story never reads what follows a top-level <fileread>"}},
+        {"<ml_send>\n<header header.bmp></ml_send><fileread end>",
+         {"title.mle:1:1: error: <ml_send> names 'shuter01.bmp', which is missing"}},
         {"<fileread >",
          {"title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "
           "never ends",
