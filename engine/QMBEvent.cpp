@@ -21,7 +21,7 @@ void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
             const std::string file = TagParts(args, ' ');
             Nested("include " + file, [&] {
                 TQMBGeneral included(Host);
-                included.ReadFile(file);
+                included.ReadFile(file, FileName);
             });
         }
     } else if (name == "clickwait"sv) {
@@ -37,7 +37,11 @@ void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
         }
     } else if (name == "fileread"sv) {
         if (argc >= 1) {
-            if (TQMBGeneral *story = Host.StoryEngine()) story->NextFile = TagParts(args, ' ');
+            if (TQMBGeneral *story = Host.StoryEngine()) {
+                story->NextFile = TagParts(args, ' ');
+                story->NextFileAskedBy = FileName;
+                story->NextFileLine = 0;
+            }
         }
     }
 }

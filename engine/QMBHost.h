@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TQMBGeneral;
@@ -30,6 +31,10 @@ struct TStoryState {
     std::atomic<bool> MessageBusy{false};
 
     TQMBRandom Random;
+
+    // What follows the choice being offered, valid while the player chooses: a play-tester tells
+    // by it whether it has met this point of the story before.
+    std::string_view SelectRest;
 
     // How deep areas and included files are nested right now; bounded so that a self-including
     // or absurdly nested script ends with a message instead of exhausting the stack.
@@ -73,6 +78,10 @@ public:
     // True once the program has asked the story to stop; the chain looks between files, where no
     // wait or hand-over would notice.
     virtual bool StopRequested() { return false; }
+    // Notes for authors' tools, which the window ignores: a script file has been read, and a
+    // section of it ("ml_event", "ml_receive", "ml_send") that starts at the line begins to run.
+    virtual void ScriptFileRead(const std::string &) {}
+    virtual void SectionStarted(const std::string &, int, const std::string &) {}
 
     // --- GUI thread: the picture screen, music and event messages ---
     // Shows the picture on the screen; a picture that can't be loaded is reported to the player

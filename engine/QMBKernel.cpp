@@ -5,23 +5,29 @@
 
 using namespace std::literals;
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 // Lines are joined with nothing between them after every byte of 0x20 or less is trimmed from
-// both ends of each; a CR is never part of a line, so CR LF files read as LF files.
-std::string JoinLines(const std::string &raw) {
+// both ends of each; a CR is never part of a line, so CR LF files read as LF files. Where each
+// line starts in the joined text is kept for error messages.
+std::string JoinLines(const std::string &raw, std::vector<size_t> &lineStarts) {
     std::string joined;
     joined.reserve(raw.size());
+    lineStarts.clear();
     size_t start = 0;
     while (start < raw.size()) {
         size_t end = raw.find('\n', start);
         if (end == std::string::npos) end = raw.size();
+        lineStarts.push_back(joined.size());
         size_t first = start;
         size_t last = end;
         while (first < last && static_cast<unsigned char>(raw[first]) <= 0x20)
@@ -35,21 +41,67 @@ std::string JoinLines(const std::string &raw) {
     return joined;
 }
 
+// The whole file, or why it can't be read. A directory or an unreadable file gives an errno like
+// a missing one, never an exception of the library.
+bool ReadWhole(const std::string &fileName, std::string &raw, std::string &why) {
+    if (fileName.empty()) {
+        why = "the name is empty";
+        return false;
+    }
+    const int file = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(file);
+        why = std::strerror(EISDIR);
+        return false;
+    }
+    raw.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(file, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(file);
+            return false;
+        }
+        raw.append(buffer, size_t(got));
+    }
+    ::close(file);
+    return true;
+}
+
 } // namespace
 
 TQMBEngine::TQMBEngine(TQMBHost &host) : Host(host), State(host.State()) {}
 
-void TQMBEngine::ReadFile(const std::string &fileName) {
+void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedBy, int line) {
     FileName = fileName;
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file)
-        throw TScriptError(fileName,
-                           std::string("can't open the script file: ") + std::strerror(errno));
-    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) throw TScriptError(fileName, "can't read the script file");
-    file.close();
-    ScriptText = JoinLines(raw);
+    std::string raw;
+    std::string why;
+    if (!ReadWhole(fileName, raw, why)) {
+        // The error names the file that asked for this one, and the line where that can be told.
+        TScriptError error(askedBy.empty() ? fileName : askedBy,
+                           askedBy.empty() ? "can't open the script file: " + why
+                                           : "can't open the script file '" + fileName +
+                                                 "': " + why,
+                           line);
+        error.Located = line > 0 || askedBy.empty();
+        throw error;
+    }
+    ScriptText = JoinLines(raw, LineStarts);
+    Host.ScriptFileRead(fileName);
     ReadString(ScriptText);
+}
+
+int TQMBEngine::LineOf(size_t offset) const {
+    const auto after = std::upper_bound(LineStarts.begin(), LineStarts.end(), offset);
+    return std::max(1, int(after - LineStarts.begin()));
 }
 
 void TQMBEngine::ReadString(std::string_view text) {
@@ -68,16 +120,31 @@ void TQMBEngine::ReadString(std::string_view text) {
 }
 
 void TQMBEngine::Execute(std::string_view text) {
+    const std::string_view whole = text;
     std::string tag;
-    while (!text.empty()) {
-        const TRawPart part = TakePart(text);
-        if (part.IsTag()) {
-            tag.clear();
-            AppendLowered(part, tag);
-            TagExecute(text, tag);
-        } else {
-            AppendLowered(part, Telling); // AddTelling, without a copy of the part on the way
+    const char *tagStart = whole.data();
+    try {
+        while (!text.empty()) {
+            const TRawPart part = TakePart(text);
+            if (part.IsTag()) {
+                tagStart = part.Bytes.data();
+                tag.clear();
+                AppendLowered(part, tag);
+                TagExecute(text, tag);
+            } else {
+                AppendLowered(part, Telling); // AddTelling, without a copy of the part on the way
+            }
         }
+    } catch (TScriptError &error) {
+        // Counting the parts before the tag costs time only when the run ends anyway.
+        if (!error.Located) {
+            std::string_view before = whole.substr(0, size_t(tagStart - whole.data()));
+            size_t parts = 0;
+            while (!TakePart(before).Bytes.empty())
+                ++parts;
+            error.Trail.push_back(parts);
+        }
+        throw;
     }
 }
 
@@ -144,7 +211,9 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
     } else if (name == "select"sv) {
         if (argc >= 1) {
             const std::string parameter = TagParts(args, ' ');
-            SelectExecute(TagAreaGet(rest, name), parameter);
+            const std::string area = TagAreaGet(rest, name);
+            State.SelectRest = rest;
+            SelectExecute(area, parameter);
         }
     } else if (name == "you"sv) {
         AddTelling(State.YouName);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Display codes that the interpreter writes into the message buffer and the views draw.
 namespace QMBCode {
@@ -45,8 +46,10 @@ public:
     std::int32_t ItemValue = 0;
     bool MailVisible = false;
 
-    // The script file this engine's text came from, for error messages.
+    // The script file this engine's text came from, for error messages, and where each of its
+    // lines starts in ScriptText.
     std::string FileName;
+    std::vector<std::size_t> LineStarts;
 
     // Virtual operations, in slot order.
     virtual void DoMesDisp() {}
@@ -55,8 +58,11 @@ public:
     virtual void MailBoxDisp(bool visible);
     virtual void SyncMailDisp();
 
-    // Reading a script file.
-    void ReadFile(const std::string &fileName);
+    // Reading a script file; the file and line that named it go into the error when it can't be
+    // read.
+    void ReadFile(const std::string &fileName, const std::string &askedBy = {}, int line = 0);
+    // The line of ScriptText's byte at the offset, as the file was written (1-based).
+    int LineOf(std::size_t offset) const;
 
     // The scanner.
     static void NextParts(std::string_view &text, std::string &part);

@@ -12,10 +12,20 @@ public:
     using TQMBEngine::TQMBEngine;
 
     std::string NextFile = "title.mle";
+    // The file and line that named NextFile, for the error when it can't be read.
+    std::string NextFileAskedBy;
+    int NextFileLine = 0;
 
     void ReadString(std::string_view text) override;
     // Reads the first file and then each file that the last one named, until one names "end".
     void RunChain(const std::string &firstFile);
+
+private:
+    template <class TSection>
+    void RunSection(const std::string &kind, std::string_view sectionTag, std::string_view &text,
+                    bool inScript);
+    // Where in ScriptText the tag stands that an error's trail leads to, from a section's area.
+    std::size_t TrailPosition(std::size_t areaStart, const std::vector<std::size_t> &trail) const;
 };
 
 // The event engine: a scene on the picture screen, its text read page by page, with click waits,

@@ -23,4 +23,13 @@ python3 "$root/bench/ratios.py" "$out/render_bench.json" \
     "an 800-line letter against a 100-line one=Letter/800 / Letter/100<=10" \
     "the same on a new pad each time=LetterOnNewPad/800 / LetterOnNewPad/100<=10" \
     "the same written but not shown=LetterUnshown/800 / LetterUnshown/100<=10" || status=1
+run author_bench
+python3 "$root/bench/ratios.py" "$out/author_bench.json" \
+    "the checker scales linearly=LintScenario/8 / LintScenario/1<=9" \
+    "every path of 10 merging choices against 5=AllPaths/10 / AllPaths/5<=9" || status=1
+python3 -c 'import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run["name"].startswith("AllPaths/") and run.get("aggregate_name") == "median":
+        print(run["run_name"] + ": " + str(int(run["engine_runs"])) + " engine runs")' \
+    "$out/author_bench.json"
 exit $status

@@ -2,18 +2,22 @@
 """Builds the bundled sample scenario in scenario/.
 
 The scripts are written in UTF-8 in tools/sample/NAME.utf8 so that they can be read and edited
-anywhere; this converts each to EUC-JP as scenario/NAME, after reading it the way the game's
-tag scanner does and refusing mistakes that would make the story misbehave. It then draws the
-pictures. Python 3 standard library only; the output is the same on every run.
+anywhere; this converts each to EUC-JP as scenario/NAME and draws the pictures, then checks the scenario
+with qmb-lint (build/author/qmb-lint, or the program named in QMB_LINT) and refuses any finding.
+Python 3 standard library only; the output is the same on every run.
 
     python3 tools/make_sample.py            # write scenario/
     python3 tools/make_sample.py --check    # only check the scripts, write nothing
 """
 
 import math
+import os
 import random
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -25,234 +29,18 @@ OUTPUT = ROOT / "scenario"
 # Scripts
 # --------------------------------------------------------------------------------------------
 
-BLANK = 0x20  # bytes of this value and below are blanks to the scanner
-PARAM_CAPACITY = 513
-
-# Tags every section understands, with the exact number of arguments a tag must have to run
-# (None: any number; the tag runs when it has at least the first argument it needs).
-COMMON_TAGS = {
-    "br": 0, "p": 0, "w": 0, "pause": 0, "b": 0, "/b": 0, "col": 0, "/col": 0,
-    "picture": 1, "bgm": 1, "select": 1, "you": 0, "me": 0, "setyou": 0, "setme": 0,
-    "flagset": 1, "flagreset": 1, "flagif": 1, "flagunless": 1,
-    "parmset": 3, "parmadd": 3, "parmsub": 3, "parmeq": 2, "parmge": 2, "parmlt": 2,
-}
-EXACT_COUNT = {"parmset", "parmadd", "parmsub", "parmeq", "parmge", "parmlt", "album"}
-NUMBER_ARGS = {"parmset": (1, 2), "parmadd": (1, 2), "parmsub": (1, 2), "parmeq": (1,),
-               "parmge": (1,), "parmlt": (1,), "item": (0,)}
-SECTION_TAGS = {
-    "ml_event": {"include": 1, "clickwait": 0, "meswinon": 0, "meswinoff": 0, "album": 2,
-                 "fileread": 1},
-    "ml_receive": {"header": 0, "footer": 0, "title": 0, "readdone": 0},
-    "ml_send": {"header": 0, "footer": 0, "title": 0},
-}
-AREA_TAGS = {"select", "setyou", "setme", "flagif", "flagunless", "parmeq", "parmge", "parmlt",
-             "title"}
-FILE_ARGS = {"picture", "album", "include", "fileread", "header", "footer"}
+LINT = Path(os.environ.get("QMB_LINT", ROOT / "build" / "author" / "qmb-lint"))
 
 
-def join_lines(raw):
-    """Trims blanks from both ends of every line and joins the lines with nothing between."""
-    return b"".join(line.strip(bytes(range(BLANK + 1))) for line in raw.split(b"\n"))
-
-
-def strip_blanks(data):
-    return data.strip(bytes(range(BLANK + 1)))
-
-
-def lower(byte):
-    return byte + 32 if 0x41 <= byte <= 0x5A else byte
-
-
-def next_part(text):
-    """Gives (part, rest): the next tag or text run, lowered and stripped, and what follows."""
-    text = strip_blanks(text)
-    part = bytearray()
-    at = 0
-    if text[:1] == b"<":
-        part.append(text[0])
-        at = 1
-        while at < len(text):
-            byte = text[at]
-            if 0xA1 <= byte <= 0xFE:
-                part += text[at:at + 2]
-                at += 2
-                continue
-            part.append(lower(byte))
-            at += 1
-            if byte == ord(">"):
-                break
-    else:
-        while at < len(text):
-            byte = text[at]
-            if 0xA1 <= byte <= 0xFE:
-                part += text[at:at + 2]
-                at += 2
-            elif byte == ord("<"):
-                break
-            else:
-                part.append(lower(byte))
-                at += 1
-    return strip_blanks(bytes(part)), text[at:]
-
-
-def tag_argc(fields):
-    """Counts blank-separated fields the way the engine does: a blank at the end is a field."""
-    if not fields:
-        return 0
-    count = 1
-    before = ord(" ")
-    for byte in fields:
-        if byte == ord(" ") and before != ord(" "):
-            count += 1
-        before = byte
-    return count
-
-
-def tag_fields(tag):
-    """Splits a tag into its name and the rest of it, as the engine's field reader does."""
-    inner = tag[1:-1] if tag.endswith(b">") else tag[1:]
-    inner = inner.lstrip(b" ")
-    name, _, rest = inner.partition(b" ")
-    return name, rest
-
-
-def area_get(text, name):
-    """Cuts an area off the text up to its matching closing tag: (area, rest, closed)."""
-    closing = b"/" + name
-    depth = 0
-    area = bytearray()
-    while text:
-        part, text = next_part(text)
-        if part.startswith(b"<") and closing in part:
-            if depth == 0:
-                return bytes(area), text, True
-            depth -= 1
-        elif name in part:
-            depth += 1
-        area += part
-    return bytes(area), b"", False
-
-
-class Lint:
-    """Reads the scripts like the engine and collects what would make the story misbehave."""
-
-    def __init__(self, scripts, pictures):
-        self.scripts = scripts      # name -> EUC-JP bytes
-        self.pictures = pictures    # names of the pictures this tool writes
-        self.problems = []
-        self.names = set()
-        self.file = ""
-
-    def problem(self, message):
-        self.problems.append(f"{self.file}: {message}")
-
-    def need_file(self, name):
-        if name == "end" or name in self.scripts or name in self.pictures:
-            return
-        self.problem(f"names the file '{name}', which the scenario doesn't have")
-
-    def check_text(self, text):
-        ascii_letters = [b for b in text if b < 0x80 and chr(b).isalpha()]
-        if ascii_letters:
-            self.problem(f"story text '{text.decode('euc_jp', 'replace')}' holds ASCII letters; "
-                         "they are shown in small letters")
-
-    def run_file(self, name):
-        self.file = name
-        text = join_lines(self.scripts[name])
-        fileread_seen = False
-        while text:
-            part, text = next_part(text)
-            if not part.startswith(b"<"):
-                continue
-            tag_name, rest = tag_fields(part)
-            tag_name = tag_name.decode("euc_jp", "replace")
-            if tag_name in SECTION_TAGS:
-                area, text, closed = area_get(text, tag_name.encode())
-                if not closed:
-                    self.problem(f"<{tag_name}> has no </{tag_name}>")
-                self.run_area(tag_name, area, set())
-            elif tag_name == "fileread" and tag_argc(rest) >= 1:
-                target = rest.split(b" ")[0].decode("ascii", "replace")
-                self.need_file(target)
-                fileread_seen = True
-                if strip_blanks(text):
-                    self.problem("parts after the top-level <fileread> are never read")
-                break
-        if not fileread_seen:
-            self.problem("names no next file: the story would go back to title.mle")
-
-    def run_area(self, section, text, styles, closing_section=True):
-        known = dict(COMMON_TAGS)
-        known.update(SECTION_TAGS[section])
-        while text:
-            part, text = next_part(text)
-            if not part.startswith(b"<"):
-                self.check_text(part)
-                continue
-            raw_name, rest = tag_fields(part)
-            name = raw_name.decode("euc_jp", "replace")
-            argc = tag_argc(rest)
-            args = [a.decode("euc_jp", "replace") for a in rest.split(b" ") if a]
-            if name not in known:
-                self.problem(f"{part.decode('euc_jp', 'replace')}: no section of this kind knows "
-                             "this tag; it does nothing")
-                continue
-            if rest.endswith(b" "):
-                self.problem(f"{part.decode('euc_jp', 'replace')}: a blank before '>' counts as "
-                             "one more argument")
-            wanted = known[name]
-            if name in EXACT_COUNT and argc != wanted:
-                self.problem(f"{part.decode('euc_jp', 'replace')}: needs exactly {wanted} "
-                             f"arguments, has {argc}; it is not run")
-            elif argc < wanted:
-                self.problem(f"{part.decode('euc_jp', 'replace')}: needs {wanted} argument(s)")
-            for index in NUMBER_ARGS.get(name, ()):
-                if index < len(args):
-                    try:
-                        int(args[index], 10)
-                    except ValueError:
-                        self.problem(f"{name}: '{args[index]}' is not a number; "
-                                     "this ends the story run")
-            if name in FILE_ARGS and args:
-                self.need_file(args[0])
-            if name in ("flagset", "flagreset", "parmset", "parmadd", "parmsub", "select"):
-                if args:
-                    self.names.add(args[0])
-            if name in ("b", "col"):
-                styles.add(name)
-            if name in ("/b", "/col"):
-                styles.discard(name[1:])
-            if name in AREA_TAGS and argc >= wanted:
-                area, text, closed = area_get(text, raw_name)
-                if not closed:
-                    self.problem(f"<{name}> has no </{name}>")
-                if name == "select":
-                    self.run_select(area)
-                elif name not in ("title", "setyou", "setme"):
-                    self.run_area(section, area, styles, False)
-        if styles and closing_section:
-            self.problem(f"<{'>, <'.join(sorted(styles))}> switched on and never off: the view "
-                         "keeps the style for all later text")
-
-    def run_select(self, area):
-        items = 0
-        while area:
-            part, area = next_part(area)
-            if part.startswith(b"<item"):
-                name, rest = tag_fields(part)
-                if name != b"item":
-                    continue
-                item, area, closed = area_get(area, b"item")
-                if not closed:
-                    self.problem("<item> has no </item>")
-                try:
-                    int(rest.split(b" ")[0], 10)
-                except ValueError:
-                    self.problem(f"item: '{rest.decode()}' is not a number")
-                items += 1
-        if not 1 <= items <= 6:
-            self.problem(f"a choice offers {items} phrases; the palette shows one to six")
+def lint(folder):
+    """Checks the scenario folder with qmb-lint, the game's own scanner and rules, and stops on
+    any finding."""
+    if not LINT.exists():
+        sys.exit(f"{LINT} is missing: build the project first (bash scripts/build.sh), or name "
+                 "the checker in QMB_LINT")
+    result = subprocess.run([str(LINT), str(folder)], capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(result.stdout + result.stderr)
 
 
 def encode_script(name, utf8_text):
@@ -277,7 +65,7 @@ def encode_script(name, utf8_text):
     return data
 
 
-def build_scripts(pictures):
+def build_scripts():
     sources = sorted(SOURCES.glob("*.utf8"))
     scripts = {}
     for source in sources:
@@ -287,14 +75,6 @@ def build_scripts(pictures):
         scripts[name] = encode_script(name, source.read_text(encoding="utf-8"))
     if "title.mle" not in scripts:
         sys.exit("the scenario needs a title.mle")
-    lint = Lint(scripts, pictures)
-    for name in scripts:
-        lint.run_file(name)
-    if len(lint.names) > PARAM_CAPACITY:
-        lint.problems.append(f"{len(lint.names)} flag and parameter names; at most "
-                             f"{PARAM_CAPACITY} fit")
-    if lint.problems:
-        sys.exit("\n".join(lint.problems))
     return scripts
 
 
@@ -930,8 +710,15 @@ PICTURES = {
 
 def main():
     check_only = "--check" in sys.argv[1:]
-    scripts = build_scripts(set(PICTURES))
+    scripts = build_scripts()
     if check_only:
+        # The scripts beside the pictures already drawn, in a folder of their own.
+        with tempfile.TemporaryDirectory() as folder:
+            for name, data in scripts.items():
+                (Path(folder) / name).write_bytes(data)
+            for picture in PICTURES:
+                shutil.copy(OUTPUT / picture, Path(folder) / picture)
+            lint(folder)
         print(f"{len(scripts)} scripts read without a problem")
         return
     OUTPUT.mkdir(exist_ok=True)
@@ -939,6 +726,7 @@ def main():
         (OUTPUT / name).write_bytes(data)
     for name, (painter, palettized) in PICTURES.items():
         write_bmp(painter(), name, palettized)
+    lint(OUTPUT)
     total = 0
     for path in sorted(OUTPUT.iterdir()):
         total += path.stat().st_size

@@ -75,14 +75,15 @@ TEST(Event, EndsTheRunOnAMissingOrSelfIncludedFile) {
         player.PlayStory();
         EXPECT_EQ(player.TranscriptText(),
                   Lines({"mail pages hidden", "message x", "read",
-                         "error gone.mle: can't open the script file: No such file or directory"}));
+                         "error title.mle:1: can't open the script file 'gone.mle': No such file "
+                         "or directory"}));
     }
     {
         TScenarioDir dir;
         dir.Write("title.mle", "<ml_event><include title.mle></ml_event>");
         TScriptedPlayer player;
         player.PlayStory();
-        EXPECT_EQ(player.Transcript().back(), "error title.mle: include title.mle: areas and "
+        EXPECT_EQ(player.Transcript().back(), "error title.mle:1: include title.mle: areas and "
                                               "included files are nested more than 200 deep");
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -76,6 +77,51 @@ TEST(Reading, EndsTheRunOnAMissingFile) {
     player.PlayStory();
     EXPECT_EQ(player.TranscriptText(),
               "error title.mle: can't open the script file: No such file or directory");
+}
+
+// Every file that can't be read ends the run with the engine's own error, naming the file that
+// asked for it and the line of the tag that did.
+TEST(Reading, NamesTheUnreadableFileAndTheFileThatAskedForIt) {
+    struct Case {
+        const char *title;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"<ml_event>\n</ml_event>\n<fileread >",
+         "title.mle:3: can't open the script file '': the name is empty"},
+        {"<fileread folder>", "title.mle:1: can't open the script file 'folder': Is a directory"},
+        {"<ml_event>a\n<include folder>\n</ml_event>",
+         "title.mle:2: can't open the script file 'folder': Is a directory"},
+        {"<ml_event>\n<flagif x>\n</flagif>\n<flagunless x>b\n  <parmeq y 0>\n"
+         "<include gone.mle></parmeq></flagunless></ml_event>",
+         "title.mle:6: can't open the script file 'gone.mle': No such file or directory"},
+        {"<ml_event>\n<fileread folder>\n</ml_event>",
+         "title.mle: can't open the script file 'folder': Is a directory"},
+        {"<fileread next.mle>", "next.mle:3: parmset: 'x' is not a number"},
+    };
+    for (const Case &c : cases) {
+        TScenarioDir dir;
+        std::filesystem::create_directory(dir.Path / "folder");
+        dir.Write("next.mle", "<ml_event>\n<parmset a 1 0>\n  <picture a.bmp><parmset b x 0>\n"
+                              "</ml_event><fileread end>");
+        dir.Write("title.mle", c.title);
+        TScriptedPlayer player;
+        player.PlayStory();
+        EXPECT_EQ(player.Transcript().back(), std::string("error ") + c.error) << c.title;
+    }
+}
+
+// The line of a failing tag is found through areas that run inside one another, in the file the
+// tag stands in, also when that file was included.
+TEST(Reading, NamesTheLineOfAFailingTag) {
+    TScenarioDir dir;
+    dir.Write("title.mle", "<memo top>\n<ml_event>\n<include inner.mle><fileread end></ml_event>");
+    dir.Write("inner.mle", "<ml_receive>\r\n<title>a</title>\r\n<flagset f>\r\n"
+                           "<flagif f> text <p>\r\n<flagif f><b>\r\n   <parmge n 1O>"
+                           "</flagif></flagif></ml_receive>");
+    TScriptedPlayer player;
+    player.PlayStory();
+    EXPECT_EQ(player.Transcript().back(), "error inner.mle:6: parmge: '1o' is not a number");
 }
 
 TEST(Reading, RunsNothingFromAnEmptyFile) {

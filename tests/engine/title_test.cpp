@@ -58,7 +58,8 @@ TEST(Title, LetsALaterTopLevelFilereadWin) {
 
 TEST(Title, EndsSilentlyOnAMissingNextFile) {
     EXPECT_EQ(PlayFiles({{"title.mle", "<fileread nowhere.mle>"}}),
-              "error nowhere.mle: can't open the script file: No such file or directory");
+              "error title.mle:1: can't open the script file 'nowhere.mle': No such file or "
+              "directory");
 }
 
 TEST(Title, GivesEachSectionAFreshEngine) {

@@ -3,7 +3,7 @@
 
 #include "StoryThread.h"
 #include "scenario_dir.h"
-#include "scripted_player.h"
+#include "threaded_player.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ protected:
         return condition();
     }
 
-    static bool Recorded(const TScriptedPlayer &player, const std::string &line) {
+    static bool Recorded(const TThreadedPlayer &player, const std::string &line) {
         const auto lines = player.Transcript();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     TScenarioDir Dir;
-    TScriptedPlayer Player;
+    TThreadedPlayer Player;
 };
 
 TEST_F(StoryThread, RunsTheChainAndWaitsForTheEventLoop) {
@@ -98,7 +98,7 @@ TEST_F(StoryThread, StopsWhileTheStoryWaitsForThePlayer) {
     for (const Case &c : cases) {
         TScenarioDir dir;
         dir.Write("title.mle", c.script);
-        TScriptedPlayer player;
+        TThreadedPlayer player;
         player.Answers = false;
         TStory story(player);
         player.Story = &story;

@@ -3,12 +3,11 @@
 #include "QMBHost.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
-
-class TStory;
 
 // A stand-in for the main window and for a player who answers every wait. It records what the
 // engines asked for, one readable line each, in order, so that a test is a script in and a
@@ -20,8 +19,9 @@ class TStory;
 //   confirm 書き直す           filed posted sendmail header.bmp footer.bmp: 元気です。
 //   end                        error title.mle: parmset: '1O' is not a number
 //
-// Without a story thread it runs the story on the calling thread and never sleeps. With one
-// (Story set) hand-overs go through the story thread to the event loop, and waits really sleep.
+// It runs the story on the calling thread and never sleeps; a subclass can route hand-overs and
+// waits through a real story thread. Beside the readable lines it keeps the same events as JSON
+// objects, one a line, which the play-tester prints.
 class TScriptedPlayer : public TQMBHost {
 public:
     // --- what the player will do ---
@@ -29,6 +29,8 @@ public:
     int Rewrites = 0;    // how many times to answer "書き直す" before "手紙を送る"
     bool Answers = true; // false: never click or press anything (waits last forever)
     std::set<std::string> MissingFiles; // pictures that fail to load
+    // Whether a picture loads; when set, it decides instead of MissingFiles.
+    std::function<bool(const std::string &)> PictureLoads;
 
     // --- running ---
     // Plays the story from "title.mle" to "end" on this thread; the last line is "end" or "error".
@@ -37,10 +39,10 @@ public:
     void PlaySection(const std::string &kind, const std::string &text);
 
     std::vector<std::string> Transcript() const;
-    std::string TranscriptText() const; // the lines joined with '\n'
+    std::string TranscriptText() const;      // the lines joined with '\n'
+    std::vector<std::string> Events() const; // the same as JSON objects, one a line
 
     TStoryState StoryState;
-    TStory *Story = nullptr;
     TQMBGeneral *ChainEngine = nullptr;
 
     // --- TQMBHost ---
@@ -73,13 +75,19 @@ public:
                        const std::string &footer) override;
 
     void Record(const std::string &line);
+    // A readable line and its JSON object.
+    void Record(const std::string &line, const std::string &json);
 
-private:
+protected:
     void Answer(TWait reason);
+    bool Loads(const std::string &file) const;
     void LoadPicture(const std::string &file) const;
 
+    std::vector<std::pair<std::int32_t, std::string>> Offered; // on the palette now
+
+private:
     mutable std::mutex Lock; // the transcript is written from the story and the GUI thread
     std::vector<std::string> Lines;
-    std::vector<std::pair<std::int32_t, std::string>> Offered;
+    std::vector<std::string> JsonLines;
     std::string Button; // the button the story waits for
 };

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The checker behind qmb-lint: reads a scenario folder as the game does, from "title.mle" along
+// every fileread and include, with the engine's own scanner, and tells the author at which line
+// and column of which file a script does something other than it seems to.
+class TQMBLint {
+public:
+    struct TFinding {
+        std::string File;
+        int Line = 1;
+        int Column = 1; // in characters, a two-byte character counting one
+        bool Error = false;
+        std::string Message; // UTF-8
+    };
+    // A section as the title engine meets it.
+    struct TSection {
+        std::string File;
+        int Line = 1;
+        std::string Kind; // "ml_event", "ml_receive", "ml_send"
+    };
+
+    explicit TQMBLint(std::filesystem::path folder);
+
+    // Checks the whole scenario; the findings come out sorted.
+    void Check();
+
+    std::vector<TFinding> Findings;
+    std::vector<TSection> Sections;
+    std::vector<std::string> ScriptFiles; // script files reached, in the order first met
+
+    // 0 clean, 1 warnings only, 2 errors.
+    int ExitStatus() const;
+    static std::string Text(const TFinding &finding); // file:line:column: error|warning: message
+    static std::string Json(const std::vector<TFinding> &findings);
+
+private:
+    struct TFile {
+        std::string Name;
+        std::string Raw;
+        std::string Joined;                  // lines trimmed and joined as the engine does
+        std::vector<std::size_t> LineStarts; // where each line starts in Joined
+        std::vector<std::size_t> RawStarts;  // and in Raw
+        std::vector<std::size_t> Leading;    // blanks trimmed from its front
+    };
+    struct TPlace {
+        const TFile *File;
+        std::size_t Offset; // in Joined
+    };
+    struct TArea {
+        std::string_view Body;
+        bool Closed = false;
+    };
+
+    void Report(const TPlace &place, bool error, const std::string &message);
+    void Report(const std::string &file, bool error, const std::string &message);
+    std::pair<int, int> Position(const TPlace &place) const;
+
+    // Reads a script file named by a script (or the first one) and checks it at its top level.
+    void ScriptFile(const std::string &name, const TPlace *askedBy, const std::string &tag);
+    void CheckBytes(const TFile &file);
+    void Join(TFile &file);
+    void TopLevel(const TFile &file);
+    void Section(const TFile &file, const std::string &kind, std::string_view text, int depth,
+                 std::string &letterTitle);
+    void Select(const TFile &file, std::string_view text, const TPlace &place);
+    TArea CutArea(const TFile &file, std::string_view &text, const std::string &name,
+                  const TPlace &opening);
+
+    // Whether a file that a script names is there under that very name; reports it otherwise.
+    bool NeedFile(const std::string &name, const TPlace &place, const std::string &tag, bool error);
+    void NeedPicture(const std::string &name, const TPlace &place, const std::string &tag,
+                     bool error);
+    void UseName(const std::string &name, bool number, bool assigns, const TPlace &place);
+    TPlace At(const TFile &file, std::string_view bytes) const {
+        return {&file, std::size_t(bytes.data() - file.Joined.data())};
+    }
+
+    std::filesystem::path Folder;
+    std::map<std::string, std::string> Listing; // lowered name -> name on disk
+    std::map<std::string, TFile> Files;         // script files read
+    std::set<std::string> Reached;              // every file named, as named
+    std::map<std::string, bool> PictureLoads;
+    std::map<std::string, std::pair<bool, TPlace>> Names; // name -> (used as a number, first use)
+    std::set<std::string> Assigned;
+    std::map<std::string, TPlace> AlbumTitles;
+    std::map<std::string, TPlace> LetterTitles; // "mailbox/title" or "posted/title"
+    // The chain: for each script file, the files the story may read after it.
+    std::map<std::string, std::set<std::string>> Next;
+    std::map<std::string, std::set<std::string>> Includes;
+    std::map<std::string, std::set<std::string>> EventNext;
+    // The first letter section of either kind, and the first reply: they need the fixed pictures.
+    std::optional<TPlace> FirstLetter;
+    std::optional<TPlace> FirstReply;
+    std::string FirstLetterKind;
+};

@@ -1,0 +1,195 @@
+#include "QMBPlay.h"
+
+#include "QMBKernel2.h"
+#include "QMBLint.h"
+#include "json.h"
+#include "scripted_player.h"
+
+#include <QImage>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// Thrown out of the story at a choice that the walk has not taken yet, with what it offers.
+struct TBranch {
+    std::vector<std::int32_t> Values;
+};
+// Thrown at a choice met before in the same state.
+struct TMerged {};
+
+// The scripted player as a play-tester: pictures load from the folder as in the game, a run
+// that needs a choice beyond the given ones branches or takes the first phrase, and what was
+// read is noted for the summary.
+class TPathPlayer : public TScriptedPlayer {
+public:
+    bool Branching = false;
+    bool MergeStates = false;
+    std::set<std::string> *Seen = nullptr;
+    std::set<std::string> FilesRead;
+    std::set<std::pair<std::string, int>> SectionsRun;
+
+    TPathPlayer() {
+        PictureLoads = [](const std::string &file) {
+            std::error_code failure;
+            return std::filesystem::is_regular_file(file, failure) &&
+                   !QImage(QString::fromStdString(file)).isNull();
+        };
+    }
+
+    void ScriptFileRead(const std::string &fileName) override { FilesRead.insert(fileName); }
+    void SectionStarted(const std::string &fileName, int line, const std::string &kind) override {
+        SectionsRun.insert({fileName, line});
+        Record("section " + fileName + ":" + std::to_string(line) + " " + kind,
+               "{\"type\":\"section\",\"file\":" + JsonString(fileName) +
+                   ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) + "}");
+    }
+
+    void Sleep(TWait reason, int milliseconds) override {
+        if (reason == TWait::Choice && Drops.empty() && !Offered.empty()) {
+            if (!Branching) {
+                Drops.push_back(Offered.front().first);
+            } else {
+                if (MergeStates && !Seen->insert(StateKey()).second) throw TMerged{};
+                TBranch branch;
+                for (size_t at = 0; at < Offered.size() && at < 6; ++at)
+                    branch.Values.push_back(Offered[at].first);
+                throw branch;
+            }
+        }
+        TScriptedPlayer::Sleep(reason, milliseconds);
+    }
+
+    std::string Parameters() const {
+        std::string values;
+        for (size_t at = 0; at < StoryState.ParamNames.size(); ++at)
+            values += std::string(values.empty() ? "" : ",") +
+                      JsonString(StoryState.ParamNames[at]) + ":" +
+                      std::to_string(StoryState.ParamValues[at]);
+        return "{\"type\":\"parameters\",\"values\":{" + values + "}}";
+    }
+
+private:
+    // Everything that steers the rest of the story from this choice on.
+    std::string StateKey() {
+        std::string key;
+        for (size_t at = 0; at < StoryState.ParamNames.size(); ++at)
+            key +=
+                StoryState.ParamNames[at] + "=" + std::to_string(StoryState.ParamValues[at]) + ";";
+        key += "|" + StoryState.YouName + "|" + StoryState.MeName + "|" +
+               std::to_string(StoryState.Random.SeedValue()) + "|" +
+               std::to_string(StoryState.NestingDepth) + "|" +
+               std::to_string(std::hash<std::string_view>()(StoryState.SelectRest));
+        if (TQMBGeneral *story = StoryEngine())
+            key += "|" + story->FileName + "|" + story->NextFile;
+        for (const auto &[value, text] : Offered)
+            key += "|" + std::to_string(value) + " " + text;
+        return key;
+    }
+};
+
+std::string ChoiceList(const std::vector<std::int32_t> &choices) {
+    std::string list;
+    for (std::int32_t value : choices)
+        list += (list.empty() ? "" : ",") + std::to_string(value);
+    return "[" + list + "]";
+}
+
+} // namespace
+
+std::vector<std::string> TQMBPlay::PlayOnce() {
+    TPathPlayer player;
+    player.Drops.assign(Choices.begin(), Choices.end());
+    player.Rewrites = Rewrites;
+    player.StoryState.Random.Seed(Seed);
+    player.PlayStory();
+    std::vector<std::string> lines = player.Events();
+    lines.push_back(player.Parameters());
+    std::rotate(lines.end() - 2, lines.end() - 1, lines.end()); // parameters before the end
+    return lines;
+}
+
+std::vector<std::string> TQMBPlay::AllPaths() {
+    EngineRuns = Paths = Ended = Merged = 0;
+    std::vector<std::string> lines;
+    std::string errors;
+    std::set<std::string> seen;
+    std::set<std::string> filesRead;
+    std::set<std::pair<std::string, int>> sectionsRun;
+    bool limited = false;
+
+    std::vector<std::vector<std::int32_t>> stack = {Choices};
+    while (!stack.empty()) {
+        if (Paths >= MaxPaths) {
+            limited = true;
+            break;
+        }
+        const std::vector<std::int32_t> prefix = stack.back();
+        stack.pop_back();
+        TPathPlayer player;
+        player.Drops.assign(prefix.begin(), prefix.end());
+        player.Rewrites = Rewrites;
+        player.StoryState.Random.Seed(Seed);
+        player.Branching = true;
+        player.MergeStates = Rewrites == 0;
+        player.Seen = &seen;
+        ++EngineRuns;
+        try {
+            player.PlayStory();
+        } catch (const TBranch &branch) {
+            for (auto value = branch.Values.rbegin(); value != branch.Values.rend(); ++value) {
+                stack.push_back(prefix);
+                stack.back().push_back(*value);
+            }
+            filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
+            sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
+            continue;
+        } catch (const TMerged &) {
+            ++Merged;
+            continue;
+        }
+        filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
+        sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
+        ++Paths;
+        const std::string last = player.Transcript().back();
+        const std::string choices = ChoiceList(prefix);
+        if (last == "end") {
+            ++Ended;
+            lines.push_back("{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true}");
+        } else {
+            const std::string message = last.substr(std::string("error ").size());
+            lines.push_back("{\"type\":\"path\",\"choices\":" + choices +
+                            ",\"end\":false,\"error\":" + JsonString(message) + "}");
+            errors += std::string(errors.empty() ? "" : ",") + "{\"choices\":" + choices +
+                      ",\"message\":" + JsonString(message) + "}";
+        }
+    }
+
+    // What no path reached, measured against what the checker finds in the folder.
+    TQMBLint lint(".");
+    lint.Check();
+    std::set<std::string> scripts(lint.ScriptFiles.begin(), lint.ScriptFiles.end());
+    std::error_code failure;
+    for (const auto &entry : std::filesystem::directory_iterator(".", failure))
+        if (entry.path().extension() == ".mle") scripts.insert(entry.path().filename().string());
+    std::string files;
+    for (const std::string &file : scripts)
+        if (!filesRead.count(file))
+            files += std::string(files.empty() ? "" : ",") + JsonString(file);
+    std::string sections;
+    for (const auto &section : lint.Sections)
+        if (!sectionsRun.count({section.File, section.Line}))
+            sections += std::string(sections.empty() ? "" : ",") +
+                        "{\"file\":" + JsonString(section.File) +
+                        ",\"line\":" + std::to_string(section.Line) +
+                        ",\"kind\":" + JsonString(section.Kind) + "}";
+    lines.push_back(
+        "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
+        ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
+        ",\"engine_runs\":" + std::to_string(EngineRuns) +
+        ",\"path_limit_reached\":" + (limited ? "true" : "false") + ",\"errors\":[" + errors +
+        "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
+    return lines;
+}

@@ -1,0 +1,34 @@
+// qmb-lint DIR [--json]: checks a scenario folder and prints each finding as
+// file:line:column: error|warning: message. Exit status 0 clean, 1 warnings only, 2 errors.
+
+#include "QMBLint.h"
+
+#include <cstring>
+#include <iostream>
+
+int main(int argc, char **argv) {
+    bool json = false;
+    const char *folder = nullptr;
+    for (int at = 1; at < argc; ++at) {
+        if (std::strcmp(argv[at], "--json") == 0)
+            json = true;
+        else if (!folder && argv[at][0] != '-')
+            folder = argv[at];
+        else {
+            std::cerr << "usage: qmb-lint DIR [--json]\n";
+            return 64;
+        }
+    }
+    if (!folder) {
+        std::cerr << "usage: qmb-lint DIR [--json]\n";
+        return 64;
+    }
+    TQMBLint lint(folder);
+    lint.Check();
+    if (json)
+        std::cout << TQMBLint::Json(lint.Findings) << "\n";
+    else
+        for (const auto &finding : lint.Findings)
+            std::cout << TQMBLint::Text(finding) << "\n";
+    return lint.ExitStatus();
+}

@@ -1,0 +1,74 @@
+// qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--all-paths [--max-paths N]]:
+// plays the scenario without a window and prints a transcript, one JSON object a line.
+// Exit status 0 when every run reached "end", 1 when one ended with an error.
+
+#include "QMBPlay.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--all-paths "
+                 "[--max-paths N]]\n";
+    return 64;
+}
+
+bool Number(const char *text, long long &value) {
+    char *end = nullptr;
+    value = std::strtoll(text, &end, 10);
+    return *text && *end == '\0';
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    TQMBPlay play;
+    bool allPaths = false;
+    const char *folder = nullptr;
+    for (int at = 1; at < argc; ++at) {
+        const std::string option = argv[at];
+        long long value = 0;
+        const bool hasValue = at + 1 < argc;
+        if (option == "--all-paths") {
+            allPaths = true;
+        } else if (option == "--choose" && hasValue) {
+            std::stringstream list(argv[++at]);
+            for (std::string item; std::getline(list, item, ',');) {
+                if (!Number(item.c_str(), value)) return Usage();
+                play.Choices.push_back(std::int32_t(value));
+            }
+        } else if (option == "--rewrite" && hasValue && Number(argv[at + 1], value) && value >= 0) {
+            play.Rewrites = int(value);
+            ++at;
+        } else if (option == "--seed" && hasValue && Number(argv[at + 1], value)) {
+            play.Seed = std::uint32_t(value);
+            ++at;
+        } else if (option == "--max-paths" && hasValue && Number(argv[at + 1], value) &&
+                   value > 0) {
+            play.MaxPaths = int(value);
+            ++at;
+        } else if (!folder && option[0] != '-') {
+            folder = argv[at];
+        } else {
+            return Usage();
+        }
+    }
+    if (!folder) return Usage();
+    std::error_code failure;
+    std::filesystem::current_path(folder, failure); // the game reads files by bare name
+    if (failure) {
+        std::cerr << "qmb-play: " << folder << ": " << failure.message() << "\n";
+        return 66;
+    }
+    const auto lines = allPaths ? play.AllPaths() : play.PlayOnce();
+    for (const std::string &line : lines)
+        std::cout << line << "\n";
+    const bool failed = allPaths ? play.Ended < play.Paths
+                                 : lines.back().find("\"type\":\"end\"") == std::string::npos;
+    return failed ? 1 : 0;
+}

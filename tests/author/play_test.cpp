@@ -1,0 +1,95 @@
+// The play-tester: every path of the sample reaches its end, an error behind a choice is reported
+// with the choices that lead to it, a transcript repeats itself, and repeated states are merged.
+
+#include "QMBPlay.h"
+#include "scenario_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class Play : public testing::Test {
+protected:
+    void SetUp() override { Previous = std::filesystem::current_path(); }
+    void TearDown() override { std::filesystem::current_path(Previous); }
+    std::filesystem::path Previous;
+};
+
+TEST_F(Play, WalksEveryPathOfTheSampleToItsEnd) {
+    std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
+    TQMBPlay play;
+    const auto lines = play.AllPaths();
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"type":"path","choices":[1,1],"end":true})",
+                         R"({"type":"path","choices":[1,2],"end":true})",
+                         R"({"type":"path","choices":[2,1],"end":true})",
+                         R"({"type":"path","choices":[2,2],"end":true})",
+                         R"({"type":"path","choices":[3,1],"end":true})",
+                         R"({"type":"path","choices":[3,2],"end":true})",
+                         R"({"type":"summary","paths":6,"reached_end":6,"merged":0,)"
+                         R"("engine_runs":10,"path_limit_reached":false,"errors":[],)"
+                         R"("unreached_files":[],"unreached_sections":[]})"}));
+}
+
+TEST_F(Play, ReportsAnErrorBehindTheThirdChoiceWithItsChoicesFileAndLine) {
+    TScenarioDir dir;
+    dir.Write("title.mle",
+              "<ml_event>\n"
+              "<select a><item 1>一</item><item 2>二</item></select>\n"
+              "<select b><item 1>一</item><item 2>二</item></select>\n"
+              "<parmeq a 2><parmeq b 1>\n"
+              "<select c><item 1>一</item><item 2>二</item><item 3>三</item></select>\n"
+              "<parmeq c 3>\n"
+              "  <parmset d 1 x>\n"
+              "</parmeq></parmeq></parmeq>\n"
+              "</ml_event><fileread end.mle>");
+    dir.Write("end.mle", "<fileread end>");
+    dir.Write("never.mle", "<ml_send>a</ml_send><fileread end>");
+    TQMBPlay play;
+    const auto lines = play.AllPaths();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4], R"({"type":"path","choices":[2,1,3],"end":false,)"
+                        R"("error":"title.mle:7: parmset: 'x' is not a number"})");
+    EXPECT_EQ(lines.back(),
+              R"({"type":"summary","paths":6,"reached_end":5,"merged":0,"engine_runs":10,)"
+              R"("path_limit_reached":false,"errors":[{"choices":[2,1,3],)"
+              R"("message":"title.mle:7: parmset: 'x' is not a number"}],)"
+              R"("unreached_files":["never.mle"],"unreached_sections":[]})");
+}
+
+TEST_F(Play, MergesChoicesMetAgainInTheSameStateAndStopsAtTheLimit) {
+    TScenarioDir dir;
+    std::string script = "<ml_event>";
+    for (int choice = 0; choice < 4; ++choice)
+        script += "<select c><item 1>一</item><item 2>二</item></select>"
+                  "<parmeq c 1>あ</parmeq><parmeq c 2>い</parmeq><parmset c 0 0>";
+    dir.Write("title.mle", script + "</ml_event><fileread end>");
+    TQMBPlay play;
+    play.AllPaths();
+    EXPECT_EQ(play.Paths, 2); // the second phrase of each choice leads where the first did
+    EXPECT_EQ(play.Merged, 3);
+    EXPECT_EQ(play.EngineRuns, 1 + 2 * 4);
+
+    TQMBPlay limited;
+    limited.MaxPaths = 1;
+    EXPECT_NE(limited.AllPaths().back().find(R"("path_limit_reached":true)"), std::string::npos);
+}
+
+TEST_F(Play, RepeatsTheTranscriptOfTheSampleWithAFixedSeedAndChoices) {
+    std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
+    TQMBPlay play;
+    play.Choices = {3, 2, 3, 2}; // the second pair after the rewrite
+    play.Rewrites = 1;
+    play.Seed = 42;
+    const auto first = play.PlayOnce();
+    EXPECT_EQ(play.PlayOnce(), first);
+    EXPECT_EQ(first.back(), R"({"type":"end"})");
+    EXPECT_EQ(first[first.size() - 2],
+              R"({"type":"parameters","values":{"friendship":2,"season":3,"wish":2,"photo":1}})");
+    const auto taken = std::count(first.begin(), first.end(), R"({"type":"take","value":3})");
+    EXPECT_EQ(taken, 2);
+}
+
+} // namespace
