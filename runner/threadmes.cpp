@@ -8,7 +8,7 @@ TEventMessage::TEventMessage(TStory &story, TStoryState &state, TMessagePages &p
     : QThread(parent), Story(story), State(state), Pages(pages), Text(std::move(text)) {}
 
 TEventMessage::~TEventMessage() {
-    Story.RequestStop();
+    // Deleted once it has ended, or after the owner asked the story to stop, which ends its wait.
     if (!wait(QDeadlineTimer(TStory::JoinMilliseconds))) TStory::EndUnjoinable("event message");
 }
 

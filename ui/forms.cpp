@@ -1,5 +1,9 @@
 #include "forms.h"
 
+#include "fonts.h"
+#include "showmessage.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 
 TForms::TForms() {
@@ -18,4 +22,17 @@ TForms::~TForms() {
     // The threads draw into the message window: they end before any form goes.
     QCoreApplication::instance()->removeNativeEventFilter(WindowManagerClose.get());
     Main->StopThreads();
+}
+
+int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &shown) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setWindowIcon(ProgramIcon());
+    RegisterFontSubstitutions();
+
+    TForms forms;
+    forms.Main->StartStory();
+    forms.Main->show();
+    if (shown) shown(forms);
+    return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include "splash.h"
 #include "wmclose.h"
 
+#include <functional>
 #include <memory>
 
 // The program's forms, made in start-up order and owned until the program ends: the main window
@@ -21,3 +22,7 @@ struct TForms {
     std::unique_ptr<TInformation> Information;
     std::unique_ptr<TWindowManagerClose> WindowManagerClose;
 };
+
+// The program: the application titled "Lunaletta", the forms, the story started before the event
+// loop, and the loop. Told when the main window is shown, for start-up measurements.
+int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &shown = {});

@@ -156,7 +156,9 @@ void TDorazuMain::StopThreads() {
     if (Story) Story->RequestStop();
     delete EventThread; // joins it; the stop request has woken its wait
     EventThread = nullptr;
-    Story.reset(); // joins it
+    // Joined while Story still points at it: the engines reach the stop request through it.
+    if (Story && !Story->Stop()) TStory::EndUnjoinable("story");
+    Story.reset();
 }
 
 // --- the story's side of the contract ---

@@ -18,6 +18,8 @@ QFont PixelFont(const char *family, int pixels) {
 } // namespace
 
 QIcon ProgramIcon() {
+    // The icon is built into the ui library, which is static: its resources are registered here.
+    Q_INIT_RESOURCE(lunaletta);
     return QIcon(QStringLiteral(":/lunaletta/lunaletta.png"));
 }
 

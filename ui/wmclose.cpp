@@ -13,9 +13,10 @@
 
 TWindowManagerClose::TWindowManagerClose(QWidget &window) : Window(window) {
 #ifdef LUNALETTA_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    xcb_connection_t *connection = x11->connection();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
     const char name[] = "WM_DELETE_WINDOW";
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
