@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     xvfb xauth python3
+    openbox xdotool wmctrl x11-utils
 )
 
 missing=()
