@@ -23,4 +23,8 @@ python3 "$root/bench/ratios.py" "$out/render_bench.json" \
     "an 800-line letter against a 100-line one=Letter/800 / Letter/100<=10" \
     "the same on a new pad each time=LetterOnNewPad/800 / LetterOnNewPad/100<=10" \
     "the same written but not shown=LetterUnshown/800 / LetterUnshown/100<=10" || status=1
+run letters_bench
+python3 "$root/bench/ratios.py" "$out/letters_bench.json" \
+    "an 800-line filed letter shown again against a 100-line one=LetterAgain/800 / LetterAgain/100<=10" ||
+    status=1
 exit $status

@@ -174,8 +174,11 @@ void TDorazuMain::AddSheet(TLetterPad pad, const std::string &file) {
 }
 
 void TDorazuMain::WriteLetter(TLetterPad pad, const std::string &text) {
+    // Hidden while it grows: a shown pad would have its scroll box follow every strip.
     TLetterpad *letterpad = Pad(pad);
+    letterpad->hide();
     letterpad->WriteText(text);
+    letterpad->show();
     // The page follows the letter as it is written: the newest lines are in view.
     QScrollArea *scroll = pad == TLetterPad::Writeing ? WriteScroll : ReceiveScroll;
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -187,9 +190,11 @@ void TDorazuMain::ShowLetter(TLetterpad *pad, const std::string &header, const s
     QImage headerPicture, footerPicture;
     const bool loaded = LoadBitmap(header, headerPicture) && LoadBitmap(footer, footerPicture);
     if (!loaded) ShowMessage(QStringLiteral("BMP ファイルがオープンできません"), this);
+    pad->hide();
     pad->SetPaper(headerPicture);
     pad->WriteText(body);
     pad->AddSheet(footerPicture);
+    pad->show();
 }
 
 // --- filing ---

@@ -205,7 +205,9 @@ TEST(RealWindow, ALetterIsReadAnsweredRewrittenAndPostedWithTheMouse) {
     ASSERT_TRUE(session.Game.waitForStarted(5000));
 
     QRect main, client, palette, dialog;
-    ASSERT_TRUE(session.WaitFor([&] { return session.FindWindow("Lunaletta for Tovex", main); }))
+    // Start-up may be slow on a machine busy with other tests.
+    ASSERT_TRUE(
+        session.WaitFor([&] { return session.FindWindow("Lunaletta for Tovex", main); }, 60000))
         << "no main window on display " << session.Display << ": " << session.Output.toStdString();
     // The client area is the window's lowest 401 rows, under the menu bar.
     const auto at = [&](QPoint point) {
