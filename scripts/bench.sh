@@ -32,4 +32,8 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     if run["name"].startswith("AllPaths/") and run.get("aggregate_name") == "median":
         print(run["run_name"] + ": " + str(int(run["engine_runs"])) + " engine runs")' \
     "$out/author_bench.json"
+run letters_bench
+python3 "$root/bench/ratios.py" "$out/letters_bench.json" \
+    "an 800-line filed letter shown again against a 100-line one=LetterAgain/800 / LetterAgain/100<=10" ||
+    status=1
 exit $status

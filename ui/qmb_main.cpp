@@ -31,22 +31,6 @@ QString CannotOpen(const std::string &file) {
     return TE2Uni::ConvertDirect(file) + QStringLiteral(" がオープンできません");
 }
 
-// Titles are compared without regard to ASCII case, as names are everywhere in the game.
-bool Listed(const std::vector<std::string> &titles, const std::string &title) {
-    for (const std::string &listed : titles) {
-        if (listed.size() != title.size()) continue;
-        bool same = true;
-        for (std::size_t at = 0; at < title.size() && same; ++at) {
-            char a = listed[at], b = title[at];
-            if (a >= 'A' && a <= 'Z') a = char(a + 32);
-            if (b >= 'A' && b <= 'Z') b = char(b + 32);
-            same = a == b;
-        }
-        if (same) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 TDorazuMain::TDorazuMain()
@@ -96,22 +80,7 @@ TDorazuMain::TDorazuMain()
     MailManeger->addTab(TabAlbum, QStringLiteral("アルバム"));
     MailManeger->setCurrentWidget(TabReceive);
 
-    Writeing = new TLetterpad(TabWrite);
-    Writeing->setObjectName("Writeing");
-    Writeing->setGeometry(8, 40, 573, 129);
-    Writeing->BorderLine = QColor(0x80, 0, 0);
-    PostLetter = new TLetterpad(TabReceive);
-    PostLetter->setObjectName("PostLetter");
-    PostLetter->setGeometry(8, 32, 573, 129);
-    PostLetter->BorderLine = QColor(0x80, 0, 0);
-    CarbonCopy = new TLetterpad(TabSend);
-    CarbonCopy->setObjectName("CarbonCopy");
-    CarbonCopy->setGeometry(8, 32, 573, 129);
-    CarbonCopy->BorderLine = QColor(0x80, 0, 0);
-    Album1 = new TImage(TabAlbum);
-    Album1->setObjectName("Album1");
-    Album1->setGeometry(80, 40, 413, 309);
-    Album1->SetStretch(true);
+    MakePages();
 
     FileMenu = menuBar()->addMenu(QStringLiteral("ふぁいる(&F)"));
     FileMenu->setObjectName("FileMenu");
@@ -171,6 +140,7 @@ void TDorazuMain::DoSync(const std::function<void()> &operation) {
 }
 
 void TDorazuMain::Sleep(TWait reason, int milliseconds) {
+    LastWait = reason;
     std::function<bool()> ready;
     switch (reason) {
     case TWait::MessageRead:
@@ -263,7 +233,8 @@ void TDorazuMain::SetMessageShow(bool on) {
     for (int y = 0; y < back.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(back.scanLine(y));
         const auto *screen = reinterpret_cast<const QRgb *>(under.constScanLine(y));
-        for (int x = 0; x < back.width(); ++x) line[x] &= screen[x];
+        for (int x = 0; x < back.width(); ++x)
+            line[x] &= screen[x];
     }
     MainMessage->SetBackground(back);
     MessageWindow->WinMessage->Clear();
@@ -275,75 +246,6 @@ void TDorazuMain::ShowMessageViews() {
     if (!MessageShown) return;
     MainMessage->setVisible(!MessageWindowOn);
     MessageWindow->setVisible(MessageWindowOn);
-}
-
-// --- the mail pages, the palette and letters: filled in with the letter pages ---
-
-void TDorazuMain::AddAlbum(const std::string &file, const std::string &title) {
-    if (Listed(AlbumTitles, title)) return;
-    AlbumTitles.push_back(title);
-    AlbumFiles.push_back(file);
-}
-
-void TDorazuMain::SetMailVisible(bool visible) {
-    MailManeger->setVisible(visible);
-    if (visible) MailManeger->raise();
-}
-
-void TDorazuMain::ShowReceivePage() {
-    MailManeger->setCurrentWidget(TabReceive);
-}
-
-void TDorazuMain::ClearItems() {}
-void TDorazuMain::AddItem(std::int32_t, const std::string &) {}
-void TDorazuMain::ShowSelecter() {}
-
-TLetterpad *TDorazuMain::Pad(TLetterPad pad) const {
-    return pad == TLetterPad::Writeing ? Writeing : PostLetter;
-}
-
-void TDorazuMain::SetPaper(TLetterPad pad, const std::string &file) {
-    QImage paper;
-    if (!LoadBitmap(file, paper)) throw TScriptError(file, "the picture can't be loaded");
-    Pad(pad)->SetPaper(paper);
-}
-
-void TDorazuMain::AddSheet(TLetterPad pad, const std::string &file) {
-    QImage sheet;
-    if (!LoadBitmap(file, sheet)) throw TScriptError(file, "the picture can't be loaded");
-    Pad(pad)->AddSheet(sheet);
-}
-
-void TDorazuMain::WriteLetter(TLetterPad pad, const std::string &text) {
-    Pad(pad)->WriteText(text);
-}
-
-void TDorazuMain::ShowStartWrite() {}
-void TDorazuMain::ShowSendWrite() {}
-void TDorazuMain::ShowReadDone() {}
-void TDorazuMain::ShowReceiveDialog() {}
-void TDorazuMain::ShowSendDialog() {}
-
-int TDorazuMain::ShowSendAccept() {
-    return 1;
-}
-
-void TDorazuMain::AddReceivedLetter(const std::string &body, const std::string &title,
-                                    const std::string &header, const std::string &footer) {
-    if (Listed(MailTitles, title)) return;
-    MailTitles.push_back(title);
-    MailHeaders.push_back(header);
-    MailFooters.push_back(footer);
-    MailBodies.push_back(body);
-}
-
-void TDorazuMain::AddSentLetter(const std::string &body, const std::string &title,
-                                const std::string &header, const std::string &footer) {
-    if (Listed(SentTitles, title)) return;
-    SentTitles.push_back(title);
-    SentHeaders.push_back(header);
-    SentFooters.push_back(footer);
-    SentBodies.push_back(body);
 }
 
 // --- the player ---
@@ -358,6 +260,7 @@ void TDorazuMain::MainScreenClick() {
 }
 
 bool TDorazuMain::eventFilter(QObject *watched, QEvent *event) {
+    if (DropTargetEvent(watched, event)) return true;
     if (watched == MainMessage) {
         if (event->type() == QEvent::MouseButtonPress) return true; // the release comes here
         if (event->type() == QEvent::MouseButtonRelease) {

@@ -15,10 +15,20 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
+class QPushButton;
+class QScrollArea;
 class QTabWidget;
+class TDoSendAccept;
 class TInformation;
 class TMessageWindow;
+class TReceiveDialog;
+class TSelecter;
+class TSendDialog;
 class TZazaConfig;
 
 // The main window: the picture screen with the story's message view over its lower part, and the
@@ -42,10 +52,21 @@ public:
     QWidget *TabReceive;
     QWidget *TabSend;
     QWidget *TabAlbum;
+    QScrollArea *WriteScroll;
     TLetterpad *Writeing;
+    QPushButton *StartWrite;
+    QPushButton *SendWrite;
+    QComboBox *ReceiveSelect;
+    QScrollArea *ReceiveScroll;
     TLetterpad *PostLetter;
+    QPushButton *ReceiveDone;
+    QScrollArea *SendScroll;
     TLetterpad *CarbonCopy;
+    QComboBox *SendSelect;
+    QComboBox *AlbumSelect;
+    QScrollArea *AlbumScroll;
     TImage *Album1;
+    QCheckBox *AlbumSwitch;
     QMenu *FileMenu;
     QAction *info;
     QAction *N1;
@@ -53,6 +74,7 @@ public:
     QAction *menu_config;
 
     // --- the other forms, made after this one at start-up ---
+    TSelecter *Selecter = nullptr;
     TMessageWindow *MessageWindow = nullptr;
     TZazaConfig *Config = nullptr;
     TInformation *Information = nullptr;
@@ -69,6 +91,13 @@ public:
     bool MusicRequested = false;
     bool MessageWindowOn = true;
     bool MessageShown = false;
+    // What the story's latest polling wait was for; a test plays the player by it, as a click
+    // made before a wait begins does not count.
+    std::atomic<TWait> LastWait{TWait::Settle};
+    // The story dialogs, each made anew for its showing; the last one of each kind is kept.
+    TReceiveDialog *LastReceiveDialog = nullptr;
+    TSendDialog *LastSendDialog = nullptr;
+    TDoSendAccept *LastSendAccept = nullptr;
 
     void StartStory();
     // A click that turns the page or ends a click wait: the picture screen, the message view, the
@@ -128,8 +157,23 @@ private slots:
     void infoClick();
     void menu_configClick();
     void StoryFailed(const QByteArray &message);
+    void StartWriteClick();
+    void ReceiveDoneClick();
+    void ReceiveSelectChange(int index);
+    void SendSelectChange(int index);
+    void AlbumSelectChange(int index);
+    void AlbumSwitchClick();
+    void MainScreenDragOver(QDragMoveEvent *event);
+    void MainScreenDragDrop(QDropEvent *event);
 
 private:
     TLetterpad *Pad(TLetterPad pad) const;
+    // The four mail pages, their components in the order of the form (qmb_pages.cpp).
+    void MakePages();
+    // The drag-over and drop handlers of the picture screen, the message view and the writing pad.
+    bool DropTargetEvent(QObject *watched, QEvent *event);
+    // Draws a filed letter again on a pad, from its header, body and footer.
+    void ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
+                    const std::string &footer);
     void CloseModalDialogs();
 };

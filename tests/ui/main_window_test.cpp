@@ -108,7 +108,8 @@ TEST(MainWindow, ClickWaitShowsTheTextThenWaitsForOneMoreClick) {
     game.Start();
     ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("読む"); }));
     TGame::Click(game.Main().MainScreen); // the last page of the text
-    ASSERT_TRUE(TGame::WaitFor([&] { return !game.Main().StoryState.MessageBusy; }));
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().LastWait == TWait::Click; }));
+    EXPECT_FALSE(game.Main().StoryState.MessageBusy);
     EXPECT_TRUE(game.Main().MainScreen->Picture.isNull()) << "clickwait holds the picture back";
 
     TGame::Click(game.Main().MainScreen);

@@ -21,18 +21,14 @@ TEST(Quit, EndsEveryThreadWithinASecondFromEachWait) {
          [](TGame &game) { return game.MainText.contains("読んで"); }},
         {"click wait", "<ml_event><clickwait></ml_event>",
          [](TGame &game) { return !game.Main().MailManeger->isVisible() && game.Main().isVisible(); }},
-        {"choice", "<ml_event><picture a.bmp><select a><item 1>x</item></select></ml_event>",
-         [](TGame &game) { return !game.Main().MainScreen->Picture.isNull(); }},
-        {"button", "<ml_receive><readdone></ml_receive>",
-         [](TGame &game) { return game.Main().MailManeger->isVisible(); }},
+        {"choice in an event", "<ml_event><select a><item 1>x</item></select></ml_event>",
+         [](TGame &game) { return game.Main().Selecter->isVisible(); }},
         {"modal box", "<ml_event><picture nothere.bmp></ml_event>",
          [](TGame &) { return QApplication::activeModalWidget() != nullptr; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wait);
         TGame game({.AnswerBoxes = false});
-        game.Picture("a.bmp", {630, 401}, QColor(1, 2, 3));
-        game.Picture("header.bmp", {573, 129}, QColor(250, 250, 240));
         game.Write("title.mle", c.title);
         game.Start();
 
@@ -51,6 +47,10 @@ TEST(Quit, EndsEveryThreadWithinASecondFromEachWait) {
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         game.Forms.reset(); // joins the threads, or ends the process if it can't
         EXPECT_LT(timer.elapsed(), 1000);
+        // The close asked the application to quit, which would end the next case's modal loops
+        // at once; an application loop run to its end takes the request.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
     }
 }
 

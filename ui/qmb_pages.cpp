@@ -1,0 +1,358 @@
+// The main window's mail pages: their components, the filing of letters and album pictures, the
+// buttons and choice drops the story waits for, and the story dialogs. Members of TDorazuMain.
+
+#include "qmb_main.h"
+
+#include "bitmap.h"
+#include "euc2uni.h"
+#include "qmb_select.h"
+#include "resdialog.h"
+#include "showmessage.h"
+#include "sndaccept.h"
+#include "snddialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+namespace {
+
+QFont PixelFont(const char *family, int pixels) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QString CannotOpen(const std::string &file) {
+    return TE2Uni::ConvertDirect(file) + QStringLiteral(" がオープンできません");
+}
+
+// A scroll box that follows the size of what it holds.
+QScrollArea *ScrollBox(QWidget *parent, const char *name, QRect geometry, bool horizontal) {
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setGeometry(geometry);
+    scroll->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded
+                                                    : Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(false);
+    scroll->setFrameShape(QFrame::NoFrame);
+    return scroll;
+}
+
+QComboBox *Selector(QWidget *parent, const char *name, QRect geometry, int pixels) {
+    auto *select = new QComboBox(parent);
+    select->setObjectName(name);
+    select->setGeometry(geometry);
+    select->setEditable(false);
+    select->setFont(PixelFont("jis-fixed", pixels));
+    return select;
+}
+
+// Titles are compared without regard to ASCII case, as names are everywhere in the game.
+bool Listed(const std::vector<std::string> &titles, const std::string &title) {
+    for (const std::string &listed : titles) {
+        if (listed.size() != title.size()) continue;
+        bool same = true;
+        for (std::size_t at = 0; at < title.size() && same; ++at) {
+            char a = listed[at], b = title[at];
+            if (a >= 'A' && a <= 'Z') a = char(a + 32);
+            if (b >= 'A' && b <= 'Z') b = char(b + 32);
+            same = a == b;
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+// Lists a title without picking it: no item is selected until the player picks one.
+void List(QComboBox *select, const std::string &title) {
+    const int current = select->currentIndex();
+    select->addItem(TE2Uni::ConvertDirect(title));
+    select->setCurrentIndex(current);
+}
+
+} // namespace
+
+void TDorazuMain::MakePages() {
+    const QColor maroon(0x80, 0, 0);
+
+    WriteScroll = ScrollBox(TabWrite, "WriteScroll", QRect(8, 40, 577, 313), false);
+    Writeing = new TLetterpad;
+    Writeing->setObjectName("Writeing");
+    Writeing->setGeometry(0, 0, 573, 129);
+    Writeing->BorderLine = maroon;
+    WriteScroll->setWidget(Writeing);
+    StartWrite = new QPushButton(QStringLiteral("手紙を書く"), TabWrite);
+    StartWrite->setObjectName("StartWrite");
+    StartWrite->setGeometry(8, 8, 97, 25);
+    StartWrite->hide();
+    connect(StartWrite, &QPushButton::clicked, this, &TDorazuMain::StartWriteClick);
+    SendWrite = new QPushButton(QStringLiteral("手紙を送る"), TabWrite);
+    SendWrite->setObjectName("SendWrite");
+    SendWrite->setGeometry(488, 8, 97, 25);
+    SendWrite->hide();
+    connect(SendWrite, &QPushButton::clicked, this, &TDorazuMain::StartWriteClick);
+
+    ReceiveSelect = Selector(TabReceive, "ReceiveSelect", QRect(8, 8, 145, 20), 12);
+    connect(ReceiveSelect, &QComboBox::activated, this, &TDorazuMain::ReceiveSelectChange);
+    ReceiveScroll = ScrollBox(TabReceive, "ReceiveScroll", QRect(8, 32, 577, 321), false);
+    PostLetter = new TLetterpad;
+    PostLetter->setObjectName("PostLetter");
+    PostLetter->setGeometry(0, 0, 573, 129);
+    PostLetter->BorderLine = maroon;
+    ReceiveScroll->setWidget(PostLetter);
+    ReceiveDone = new QPushButton(QStringLiteral("読み終えたら押してください"), TabReceive);
+    ReceiveDone->setObjectName("ReceiveDone");
+    ReceiveDone->setGeometry(408, 0, 177, 25);
+    ReceiveDone->hide();
+    connect(ReceiveDone, &QPushButton::clicked, this, &TDorazuMain::ReceiveDoneClick);
+
+    SendScroll = ScrollBox(TabSend, "SendScroll", QRect(8, 32, 577, 321), false);
+    CarbonCopy = new TLetterpad;
+    CarbonCopy->setObjectName("CarbonCopy");
+    CarbonCopy->setGeometry(0, 0, 573, 129);
+    CarbonCopy->BorderLine = maroon;
+    SendScroll->setWidget(CarbonCopy);
+    SendSelect = Selector(TabSend, "SendSelect", QRect(8, 8, 145, 20), 12);
+    connect(SendSelect, &QComboBox::activated, this, &TDorazuMain::SendSelectChange);
+
+    AlbumSelect = Selector(TabAlbum, "AlbumSelect", QRect(8, 8, 145, 19), 11);
+    connect(AlbumSelect, &QComboBox::activated, this, &TDorazuMain::AlbumSelectChange);
+    AlbumScroll = ScrollBox(TabAlbum, "AlbumScroll", QRect(80, 40, 417, 313), true);
+    Album1 = new TImage;
+    Album1->setObjectName("Album1");
+    Album1->setGeometry(0, 0, 413, 309);
+    Album1->SetStretch(true);
+    AlbumScroll->setWidget(Album1);
+    AlbumSwitch = new QCheckBox(QStringLiteral("縮小しない"), TabAlbum);
+    AlbumSwitch->setObjectName("AlbumSwitch");
+    AlbumSwitch->setGeometry(184, 8, 81, 17);
+    AlbumSwitch->setChecked(false);
+    connect(AlbumSwitch, &QCheckBox::clicked, this, &TDorazuMain::AlbumSwitchClick);
+
+    // A phrase may be dropped on the picture screen, the message view or the writing pad.
+    for (QWidget *target : {static_cast<QWidget *>(MainScreen), static_cast<QWidget *>(MainMessage),
+                            static_cast<QWidget *>(Writeing)}) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
+}
+
+// --- the mail pages ---
+
+void TDorazuMain::SetMailVisible(bool visible) {
+    MailManeger->setVisible(visible);
+    if (visible) MailManeger->raise();
+}
+
+void TDorazuMain::ShowReceivePage() {
+    MailManeger->setCurrentWidget(TabReceive);
+}
+
+// --- the letter pads ---
+
+TLetterpad *TDorazuMain::Pad(TLetterPad pad) const {
+    return pad == TLetterPad::Writeing ? Writeing : PostLetter;
+}
+
+void TDorazuMain::SetPaper(TLetterPad pad, const std::string &file) {
+    QImage paper;
+    if (!LoadBitmap(file, paper)) throw TScriptError(file, "the picture can't be loaded");
+    Pad(pad)->SetPaper(paper);
+}
+
+void TDorazuMain::AddSheet(TLetterPad pad, const std::string &file) {
+    QImage sheet;
+    if (!LoadBitmap(file, sheet)) throw TScriptError(file, "the picture can't be loaded");
+    Pad(pad)->AddSheet(sheet);
+}
+
+void TDorazuMain::WriteLetter(TLetterPad pad, const std::string &text) {
+    // Hidden while it grows: a shown pad would have its scroll box follow every strip.
+    TLetterpad *letterpad = Pad(pad);
+    letterpad->hide();
+    letterpad->WriteText(text);
+    letterpad->show();
+    // The page follows the letter as it is written: the newest lines are in view.
+    QScrollArea *scroll = pad == TLetterPad::Writeing ? WriteScroll : ReceiveScroll;
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+}
+
+void TDorazuMain::ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
+                             const std::string &footer) {
+    // A missing picture is told once; the letter is drawn with what could be loaded.
+    QImage headerPicture, footerPicture;
+    const bool loaded = LoadBitmap(header, headerPicture) && LoadBitmap(footer, footerPicture);
+    if (!loaded) ShowMessage(QStringLiteral("BMP ファイルがオープンできません"), this);
+    pad->hide();
+    pad->SetPaper(headerPicture);
+    pad->WriteText(body);
+    pad->AddSheet(footerPicture);
+    pad->show();
+}
+
+// --- filing ---
+
+void TDorazuMain::AddAlbum(const std::string &file, const std::string &title) {
+    if (Listed(AlbumTitles, title)) return;
+    AlbumTitles.push_back(title);
+    AlbumFiles.push_back(file);
+    // Album titles are script text like letter titles: EUC-JP, whatever the desktop's locale.
+    List(AlbumSelect, title);
+}
+
+void TDorazuMain::AddReceivedLetter(const std::string &body, const std::string &title,
+                                    const std::string &header, const std::string &footer) {
+    if (Listed(MailTitles, title)) return;
+    MailTitles.push_back(title);
+    MailHeaders.push_back(header);
+    MailFooters.push_back(footer);
+    MailBodies.push_back(body);
+    List(ReceiveSelect, title);
+}
+
+void TDorazuMain::AddSentLetter(const std::string &body, const std::string &title,
+                                const std::string &header, const std::string &footer) {
+    if (Listed(SentTitles, title)) return;
+    SentTitles.push_back(title);
+    SentHeaders.push_back(header);
+    SentFooters.push_back(footer);
+    SentBodies.push_back(body);
+    List(SendSelect, title);
+}
+
+void TDorazuMain::ReceiveSelectChange(int index) {
+    if (index < 0 || std::size_t(index) >= MailBodies.size()) return;
+    ShowLetter(PostLetter, MailHeaders[index], MailBodies[index], MailFooters[index]);
+}
+
+void TDorazuMain::SendSelectChange(int index) {
+    if (index < 0 || std::size_t(index) >= SentBodies.size()) return;
+    ShowLetter(CarbonCopy, SentHeaders[index], SentBodies[index], SentFooters[index]);
+}
+
+void TDorazuMain::AlbumSelectChange(int index) {
+    if (index < 0 || std::size_t(index) >= AlbumFiles.size()) return;
+    QImage picture;
+    if (LoadBitmap(AlbumFiles[index], picture))
+        Album1->SetPicture(picture);
+    else
+        ShowMessage(CannotOpen(AlbumFiles[index]), this);
+}
+
+void TDorazuMain::AlbumSwitchClick() {
+    // Checked: the picture at its own size from the top left, scrolled; else stretched to fit.
+    const bool full = AlbumSwitch->isChecked();
+    Album1->setFixedSize(full ? QSize(640, 480) : QSize(413, 309));
+    Album1->SetStretch(!full);
+}
+
+// --- the choice palette ---
+
+void TDorazuMain::ClearItems() {
+    Selecter->ClearItems();
+}
+
+void TDorazuMain::AddItem(std::int32_t value, const std::string &text) {
+    Selecter->AddItem(text, value);
+}
+
+void TDorazuMain::ShowSelecter() {
+    Selecter->move(pos() + QPoint(64, 64));
+    Selecter->show();
+    Selecter->raise();
+}
+
+// --- buttons the story waits for ---
+
+void TDorazuMain::ShowStartWrite() {
+    StartWrite->show();
+}
+
+void TDorazuMain::ShowSendWrite() {
+    SendWrite->show();
+}
+
+void TDorazuMain::ShowReadDone() {
+    ReceiveDone->show();
+}
+
+void TDorazuMain::StartWriteClick() {
+    StoryState.WaitFlag = false;
+    StartWrite->hide();
+    SendWrite->hide();
+    if (Story) Story->Nudge();
+}
+
+void TDorazuMain::ReceiveDoneClick() {
+    StoryState.WaitFlag = false;
+    ReceiveDone->hide();
+    if (Story) Story->Nudge();
+}
+
+// --- choice drops ---
+
+bool TDorazuMain::DropTargetEvent(QObject *watched, QEvent *event) {
+    if (watched != MainScreen && watched != MainMessage && watched != Writeing) return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        MainScreenDragOver(static_cast<QDragMoveEvent *>(event));
+        return true;
+    case QEvent::Drop:
+        MainScreenDragDrop(static_cast<QDropEvent *>(event));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TDorazuMain::MainScreenDragOver(QDragMoveEvent *event) {
+    event->acceptProposedAction();
+}
+
+void TDorazuMain::MainScreenDragDrop(QDropEvent *event) {
+    // A drag started on a tile's rim carries no value: nothing is chosen and the palette stays.
+    const QMimeData *data = event->mimeData();
+    if (!data || !data->hasFormat(TSelecter::ChoiceMime)) {
+        event->ignore();
+        return;
+    }
+    bool number = false;
+    const std::int32_t value = data->data(TSelecter::ChoiceMime).toInt(&number);
+    if (!number) {
+        event->ignore();
+        return;
+    }
+    StoryState.SelectValue = value;
+    StoryState.SelectDone = true;
+    if (Story) Story->Nudge();
+    event->acceptProposedAction();
+    Selecter->hide();
+}
+
+// --- the story dialogs: each is made anew and shown modally inside the story's hand-over ---
+
+void TDorazuMain::ShowReceiveDialog() {
+    delete LastReceiveDialog;
+    LastReceiveDialog = new TReceiveDialog(this);
+    LastReceiveDialog->exec();
+}
+
+void TDorazuMain::ShowSendDialog() {
+    delete LastSendDialog;
+    LastSendDialog = new TSendDialog(this);
+    LastSendDialog->exec();
+}
+
+int TDorazuMain::ShowSendAccept() {
+    delete LastSendAccept;
+    LastSendAccept = new TDoSendAccept(this);
+    return LastSendAccept->exec();
+}
