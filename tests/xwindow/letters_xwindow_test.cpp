@@ -3,7 +3,7 @@
 // composed by dragging onto the writing pad, rewritten once and posted. What happened is read from
 // screenshots, so a drop that is ignored or a button that does not respond makes the test fail.
 
-#include "scenario_dir.h"
+#include "session.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -44,111 +44,6 @@ const QPoint ScreenPoint(500, 300);
 // Where the writing pad's text is, below its header, in client coordinates.
 const QRect PadText(30, 110, 540, 120);
 
-class TSession {
-public:
-    ~TSession() {
-        for (QProcess *process : {&Game, &WindowManager, &Server})
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(3000);
-            }
-    }
-
-    bool Start() {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            Display = 100 + (getpid() + attempt) % 400;
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(Display) + "-lock")) continue;
-            Server.start("Xvfb", {QStringLiteral(":%1").arg(Display), "-screen", "0", "1024x768x24",
-                                  "-nolisten", "tcp"});
-            if (!Server.waitForStarted(5000)) return false;
-            const QString display = QStringLiteral(":%1").arg(Display);
-            qputenv("DISPLAY", display.toUtf8());
-            if (WaitFor([&] { return Run("xdotool", {"getmouselocation"}); }, 10000)) break;
-            Server.kill();
-            Server.waitForFinished();
-        }
-        if (Server.state() != QProcess::Running) return false;
-        WindowManager.start("openbox", {});
-        return WindowManager.waitForStarted(5000);
-    }
-
-    // Runs a tool; true when it ended well. Its output is kept in Output.
-    bool Run(const QString &program, const QStringList &arguments) {
-        QProcess tool;
-        tool.start(program, arguments);
-        if (!tool.waitForFinished(10000)) return false;
-        Output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-
-    static bool WaitFor(const std::function<bool()> &condition, int milliseconds = 15000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition()) return true;
-            QThread::msleep(50);
-        }
-        return condition();
-    }
-
-    // The visible window whose name matches, with its client area on the screen.
-    bool FindWindow(const QString &name, QRect &area) {
-        if (!Run("xdotool", {"search", "--onlyvisible", "--name", name})) return false;
-        const QString window = Output.split('\n').first();
-        // xwininfo, as xdotool's geometry counts the frame's offset twice under a reparenting
-        // window manager.
-        if (!Run("xwininfo", {"-id", window})) return false;
-        QMap<QString, int> values;
-        for (const QString &line : Output.split('\n')) {
-            const QStringList pair = line.trimmed().split(": ");
-            if (pair.size() == 2) values[pair[0].trimmed()] = pair[1].trimmed().toInt();
-        }
-        area = QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"],
-                     values["Width"], values["Height"]);
-        return area.width() > 0;
-    }
-
-    void Click(QPoint at) {
-        Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-        Run("xdotool", {"click", "1"});
-    }
-
-    // Presses on the tile, moves the pointer in steps to the target and releases it there. The
-    // pointer rests over the target a little, moving by a pixel, so that the target has answered
-    // the drag before the release.
-    void Drag(QPoint from, QPoint to) {
-        const auto move = [&](QPoint at) {
-            Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-            QThread::msleep(40); // the drag follows motion events; they need time to arrive
-        };
-        move(from);
-        Run("xdotool", {"mousedown", "1"});
-        for (int step = 1; step <= 12; ++step)
-            move(from + (to - from) * step / 12);
-        for (int wiggle = 0; wiggle < 8; ++wiggle)
-            move(to + QPoint(wiggle % 2, 0));
-        Run("xdotool", {"mouseup", "1"});
-    }
-
-    QImage Shot(QRect area) const {
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
-
-    int Display = 0;
-    QProcess Server, WindowManager, Game;
-    QString Output;
-};
-
-int CountColour(const QImage &image, QColor colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += QColor(image.pixel(x, y)) == colour;
-    return count;
-}
-
 bool Magenta(QRgb pixel) {
     return qRed(pixel) > 180 && qBlue(pixel) > 180 && qGreen(pixel) < 90;
 }
@@ -161,16 +56,9 @@ int CountMagenta(const QImage &image) {
     return count;
 }
 
-void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    picture.save(QString::fromStdString((dir.Path / name).string()), "BMP");
-}
-
 TEST(RealWindow, ALetterIsReadAnsweredRewrittenAndPostedWithTheMouse) {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xwininfo"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString tool = TSession::MissingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
     TSession session;
     if (!session.Start()) GTEST_SKIP() << "no X server could be started";
 
@@ -196,13 +84,8 @@ TEST(RealWindow, ALetterIsReadAnsweredRewrittenAndPostedWithTheMouse) {
               "<parmeq first 1><parmeq second 3><col>■■■■■■■■■■</col></parmeq></parmeq>"
               "<parmeq second 4>■■■■■■■■■■</parmeq></ml_send><fileread end>");
 
-    session.Game.setWorkingDirectory(QString::fromStdString(dir.Path.string()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    session.Game.setProcessEnvironment(environment);
     session.Game.setProcessChannelMode(QProcess::ForwardedChannels);
-    session.Game.start(QStringLiteral(LUNALETTA_GAME), {});
-    ASSERT_TRUE(session.Game.waitForStarted(5000));
+    ASSERT_TRUE(session.StartGame(dir));
 
     QRect main, client, palette, dialog;
     // Start-up may be slow on a machine busy with other tests.

@@ -1,0 +1,140 @@
+#include "session.h"
+
+#include <QGuiApplication>
+#include <QMap>
+#include <QPixmap>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <chrono>
+#include <filesystem>
+#include <unistd.h>
+
+TSession::~TSession() {
+    for (QProcess *process : {&Game, &WindowManager, &Server})
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+}
+
+bool TSession::Start() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Display = 100 + (getpid() + attempt) % 400;
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(Display) + "-lock")) continue;
+        Server.start("Xvfb", {QStringLiteral(":%1").arg(Display), "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp"});
+        if (!Server.waitForStarted(5000)) return false;
+        const QString display = QStringLiteral(":%1").arg(Display);
+        qputenv("DISPLAY", display.toUtf8());
+        if (WaitFor([&] { return Run("xdotool", {"getmouselocation"}); }, 10000)) break;
+        Server.kill();
+        Server.waitForFinished();
+    }
+    if (Server.state() != QProcess::Running) return false;
+    // The window manager is up once it answers for the display; one that died on the way (it
+    // happens when it starts in the same instant as the server) is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (WindowManager.state() == QProcess::NotRunning) WindowManager.start("openbox", {});
+        if (!WindowManager.waitForStarted(5000)) return false;
+        if (WaitFor([&] { return Run("wmctrl", {"-m"}); }, 10000)) return true;
+        WindowManager.kill();
+        WindowManager.waitForFinished();
+    }
+    return false;
+}
+
+bool TSession::Run(const QString &program, const QStringList &arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000)) return false;
+    Output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool TSession::WaitFor(const std::function<bool()> &condition, int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+bool TSession::FindWindow(const QString &name, QRect &area) {
+    if (!Run("xdotool", {"search", "--onlyvisible", "--name", name})) return false;
+    const QString window = Output.split('\n').first();
+    // xwininfo, as xdotool's geometry counts the frame's offset twice under a reparenting
+    // window manager.
+    if (!Run("xwininfo", {"-id", window})) return false;
+    QMap<QString, int> values;
+    for (const QString &line : Output.split('\n')) {
+        const QStringList pair = line.trimmed().split(": ");
+        if (pair.size() == 2) values[pair[0].trimmed()] = pair[1].trimmed().toInt();
+    }
+    area = QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                 values["Width"], values["Height"]);
+    return area.width() > 0;
+}
+
+void TSession::Click(QPoint at) {
+    Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+    Run("xdotool", {"click", "1"});
+}
+
+// Presses on the tile, moves the pointer in steps to the target and releases it there. The
+// pointer rests over the target a little, moving by a pixel, so that the target has answered
+// the drag before the release.
+void TSession::Drag(QPoint from, QPoint to) {
+    const auto move = [&](QPoint at) {
+        Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+        QThread::msleep(40); // the drag follows motion events; they need time to arrive
+    };
+    move(from);
+    Run("xdotool", {"mousedown", "1"});
+    for (int step = 1; step <= 12; ++step)
+        move(from + (to - from) * step / 12);
+    for (int wiggle = 0; wiggle < 8; ++wiggle)
+        move(to + QPoint(wiggle % 2, 0));
+    Run("xdotool", {"mouseup", "1"});
+}
+
+QImage TSession::Shot(QRect area) const {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+
+int CountColour(const QImage &image, QColor colour) {
+int count = 0;
+for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+        count += QColor(image.pixel(x, y)) == colour;
+return count;
+}
+
+
+void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour) {
+QImage picture(size, QImage::Format_RGB32);
+picture.fill(colour);
+picture.save(QString::fromStdString((dir.Path / name).string()), "BMP");
+}
+
+QString TSession::MissingTool() {
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xwininfo"})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) return tool;
+    return {};
+}
+
+bool TSession::StartGame(const TScenarioDir &dir) {
+    Game.setWorkingDirectory(QString::fromStdString(dir.Path.string()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    Game.setProcessEnvironment(environment);
+    Game.start(QStringLiteral(LUNALETTA_GAME), {});
+    return Game.waitForStarted(5000);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "scenario_dir.h"
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+// A real X session for one test: Xvfb on a free display, the openbox window manager, and the game
+// started in it; the test drives it with xdotool and wmctrl and reads the screen. Everything it
+// started is killed when it goes.
+class TSession {
+public:
+    ~TSession();
+
+    // Starts the server and the window manager; false when either can't run here.
+    bool Start();
+    // The tools the session needs, that are not installed; empty when all are.
+    static QString MissingTool();
+
+    // Runs a tool; true when it ended well. Its output is kept in Output.
+    bool Run(const QString &program, const QStringList &arguments);
+    // Looks until the condition holds; false when the time went by first.
+    static bool WaitFor(const std::function<bool()> &condition, int milliseconds = 15000);
+    // The visible window whose name matches, with its client area on the screen.
+    bool FindWindow(const QString &name, QRect &area);
+    void Click(QPoint at);
+    // Presses on the tile, moves the pointer in steps to the target and releases it there.
+    void Drag(QPoint from, QPoint to);
+    QImage Shot(QRect area) const;
+
+    // Starts the game in the scenario folder on this session's display.
+    bool StartGame(const TScenarioDir &dir);
+
+    int Display = 0;
+    QProcess Server, WindowManager, Game;
+    QString Output;
+};
+
+int CountColour(const QImage &image, QColor colour);
+void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour);
