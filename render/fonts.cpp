@@ -44,3 +44,9 @@ bool TTextFont::ApplyStyleCode(unsigned char command, QColor startColour) {
         return false;
     }
 }
+
+QFont PixelFont(const char *family, int pixels) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    return font;
+}

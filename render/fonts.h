@@ -32,3 +32,6 @@ void RegisterFontSubstitutions();
 
 // The views' starting font: the family at the size in points, plain, in the colour.
 TTextFont MakeTextFont(const char *family, int pointSize, QColor colour);
+
+// A form's font: the family at a height in pixels, as the forms give their fonts.
+QFont PixelFont(const char *family, int pixels);

@@ -1,5 +1,6 @@
 #include "configwin.h"
 
+#include "fonts.h"
 #include "meswin.h"
 #include "qmb_main.h"
 
@@ -11,12 +12,6 @@
 #include <QPushButton>
 
 namespace {
-
-QFont PixelFont(const char *family, int pixels) {
-    QFont font(QString::fromUtf8(family));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 QFrame *SunkenFrame(QWidget *parent) {
     auto *frame = new QFrame(parent);

@@ -19,20 +19,6 @@
 
 #include <ctime>
 
-namespace {
-
-QFont PixelFont(const char *family, int pixels) {
-    QFont font(QString::fromUtf8(family));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-QString CannotOpen(const std::string &file) {
-    return TE2Uni::ConvertDirect(file) + QStringLiteral(" がオープンできません");
-}
-
-} // namespace
-
 TDorazuMain::TDorazuMain()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

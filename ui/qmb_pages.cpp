@@ -5,6 +5,7 @@
 
 #include "bitmap.h"
 #include "euc2uni.h"
+#include "fonts.h"
 #include "qmb_select.h"
 #include "resdialog.h"
 #include "showmessage.h"
@@ -22,16 +23,6 @@
 #include <QTabWidget>
 
 namespace {
-
-QFont PixelFont(const char *family, int pixels) {
-    QFont font(QString::fromUtf8(family));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-QString CannotOpen(const std::string &file) {
-    return TE2Uni::ConvertDirect(file) + QStringLiteral(" がオープンできません");
-}
 
 // A scroll box that follows the size of what it holds.
 QScrollArea *ScrollBox(QWidget *parent, const char *name, QRect geometry, bool horizontal) {

@@ -1,6 +1,7 @@
 #include "qmb_select.h"
 
 #include "euc2uni.h"
+#include "fonts.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -10,12 +11,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-QFont PixelFont(const char *family, int pixels) {
-    QFont font(QString::fromUtf8(family));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 const char *const ValueProperty = "ChoiceValue";
 

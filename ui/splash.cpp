@@ -1,21 +1,12 @@
 #include "splash.h"
 
+#include "fonts.h"
 #include "showmessage.h"
 
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-QFont PixelFont(const char *family, int pixels) {
-    QFont font(QString::fromUtf8(family));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-} // namespace
 
 QIcon ProgramIcon() {
     // The icon is built into the ui library, which is static: its resources are registered here.

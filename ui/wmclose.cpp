@@ -26,8 +26,7 @@ TWindowManagerClose::TWindowManagerClose(QWidget &window) : Window(window) {
 #endif
 }
 
-bool TWindowManagerClose::nativeEventFilter(const QByteArray &eventType, void *message,
-                                            qintptr *) {
+bool TWindowManagerClose::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
 #ifdef LUNALETTA_XCB
     if (DeleteWindow == 0 || eventType != "xcb_generic_event_t") return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);

@@ -21,7 +21,8 @@ TEST(Configuration, ListsTheFontFamiliesAndOpensBesideTheMainWindowEachTime) {
     EXPECT_EQ(config.size(), QSize(420, 204));
     for (QComboBox *list : {config.ComboBox1, config.ComboBox2, config.ComboBox3}) {
         QStringList items;
-        for (int at = 0; at < list->count(); ++at) items << list->itemText(at);
+        for (int at = 0; at < list->count(); ++at)
+            items << list->itemText(at);
         EXPECT_EQ(items, QFontDatabase::families());
         EXPECT_EQ(list->currentIndex(), -1) << "nothing selected";
     }

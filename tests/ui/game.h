@@ -17,9 +17,9 @@
 class TGame {
 public:
     struct TOptions {
-        bool Shutter = true;       // write "shuter01.bmp"
-        bool MessageBack = true;   // write "mesback.bmp"
-        bool AnswerBoxes = true;   // close each message box at once
+        bool Shutter = true;     // write "shuter01.bmp"
+        bool MessageBack = true; // write "mesback.bmp"
+        bool AnswerBoxes = true; // close each message box at once
     };
     // A box shown inside the story's hand-over runs its own loop below which the test waits, so
     // whatever a test does while one is open it does from here; the box is closed afterwards
@@ -49,9 +49,9 @@ public:
     TScenarioDir Dir;
     TOptions Options;
     std::unique_ptr<TForms> Forms;
-    QStringList Boxes;     // texts of the message boxes shown, in order
-    QString MainText;      // what MainMessage drew, piece by piece
-    QString WinText;       // what WinMessage drew
+    QStringList Boxes; // texts of the message boxes shown, in order
+    QString MainText;  // what MainMessage drew, piece by piece
+    QString WinText;   // what WinMessage drew
 
 private:
     QTimer BoxAnswerer;

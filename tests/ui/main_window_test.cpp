@@ -35,12 +35,14 @@ TEST(MainWindow, HasItsFormsLayout) {
     EXPECT_FALSE(game.MessageWindow().isVisible());
 
     QStringList tabs;
-    for (int at = 0; at < main.MailManeger->count(); ++at) tabs << main.MailManeger->tabText(at);
+    for (int at = 0; at < main.MailManeger->count(); ++at)
+        tabs << main.MailManeger->tabText(at);
     EXPECT_EQ(tabs, (QStringList{"書斎", "郵便箱", "投函文章", "アルバム"}));
     EXPECT_EQ(main.MailManeger->currentWidget(), main.TabReceive);
 
     QStringList menu;
-    for (QAction *item : main.menuBar()->actions()) menu << item->text();
+    for (QAction *item : main.menuBar()->actions())
+        menu << item->text();
     EXPECT_EQ(menu, (QStringList{"ふぁいる(&F)", "せってい(&C)"}));
     EXPECT_EQ(main.menu_config->menu(), nullptr) << "acts at once";
     QStringList file;
@@ -104,7 +106,8 @@ TEST(MainWindow, AClickBeforeAMessageStartsDoesNotCount) {
 TEST(MainWindow, ClickWaitShowsTheTextThenWaitsForOneMoreClick) {
     TGame game;
     game.Picture("after.bmp", {630, 401}, QColor(0, 200, 0));
-    game.Write("title.mle", "<ml_event>読む<clickwait><picture after.bmp></ml_event><fileread end>");
+    game.Write("title.mle",
+               "<ml_event>読む<clickwait><picture after.bmp></ml_event><fileread end>");
     game.Start();
     ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("読む"); }));
     TGame::Click(game.Main().MainScreen); // the last page of the text

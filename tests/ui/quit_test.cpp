@@ -20,7 +20,9 @@ TEST(Quit, EndsEveryThreadWithinASecondFromEachWait) {
         {"event message", "<ml_event>読んで</ml_event>",
          [](TGame &game) { return game.MainText.contains("読んで"); }},
         {"click wait", "<ml_event><clickwait></ml_event>",
-         [](TGame &game) { return !game.Main().MailManeger->isVisible() && game.Main().isVisible(); }},
+         [](TGame &game) {
+             return !game.Main().MailManeger->isVisible() && game.Main().isVisible();
+         }},
         {"choice in an event", "<ml_event><select a><item 1>x</item></select></ml_event>",
          [](TGame &game) { return game.Main().Selecter->isVisible(); }},
         {"modal box", "<ml_event><picture nothere.bmp></ml_event>",

@@ -51,8 +51,9 @@ protected:
                              60000)) {
             Session.Run("wmctrl", {"-l"});
             ADD_FAILURE() << "no main window on display " << Session.Display << "; the game said: "
-                          << Session.Game.readAllStandardError().toStdString() << "; windows: "
-                          << Session.Output.toStdString() << "; game state " << Session.Game.state();
+                          << Session.Game.readAllStandardError().toStdString()
+                          << "; windows: " << Session.Output.toStdString() << "; game state "
+                          << Session.Game.state();
             return false;
         }
         client = QRect(main.x(), main.bottom() + 1 - 401, main.width(), 401);
@@ -85,8 +86,8 @@ TEST_F(RealWindow, ShowsA630By401ClientAreaAndTheMessageWindowWithText) {
     ASSERT_TRUE(Session.WaitFor([&] {
         window = Session.Shot(client.adjusted(0, -40, 0, 0));
         return CountColour(window, Sky) == 630 * 401;
-    })) << "sky pixels: " << CountColour(window, Sky) << " in a window " << client.width()
-        << " wide";
+    })) << "sky pixels: "
+        << CountColour(window, Sky) << " in a window " << client.width() << " wide";
     EXPECT_EQ(client.width(), 630);
     EXPECT_EQ(CountColour(window.copy(0, 0, window.width(), 40), Sky), 0) << "the menu bar";
 
@@ -135,7 +136,8 @@ TEST_F(RealWindow, TheWindowManagersCloseEndsTheGameFromEveryWait) {
         QRect client, window;
         ASSERT_TRUE(MainWindow(client));
         if (c.sky) {
-            ASSERT_TRUE(Session.WaitFor([&] { return CountColour(Session.Shot(client), Sky) > 0; }));
+            ASSERT_TRUE(
+                Session.WaitFor([&] { return CountColour(Session.Shot(client), Sky) > 0; }));
         }
         if (c.window) {
             ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow(c.window, window); }));

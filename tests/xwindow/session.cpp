@@ -74,8 +74,8 @@ bool TSession::FindWindow(const QString &name, QRect &area) {
         const QStringList pair = line.trimmed().split(": ");
         if (pair.size() == 2) values[pair[0].trimmed()] = pair[1].trimmed().toInt();
     }
-    area = QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"],
-                 values["Width"], values["Height"]);
+    area = QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
+                 values["Height"]);
     return area.width() > 0;
 }
 
@@ -108,20 +108,18 @@ QImage TSession::Shot(QRect area) const {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-
 int CountColour(const QImage &image, QColor colour) {
-int count = 0;
-for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-        count += QColor(image.pixel(x, y)) == colour;
-return count;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += QColor(image.pixel(x, y)) == colour;
+    return count;
 }
 
-
 void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour) {
-QImage picture(size, QImage::Format_RGB32);
-picture.fill(colour);
-picture.save(QString::fromStdString((dir.Path / name).string()), "BMP");
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(QString::fromStdString((dir.Path / name).string()), "BMP");
 }
 
 QString TSession::MissingTool() {
