@@ -29,7 +29,9 @@ def main():
         ratio = times[numerator] / times[denominator]
         verdict = "ok" if ratio <= float(limit) else "MISSED"
         failed += verdict != "ok"
-        print(f"{label}: {numerator} / {denominator} = {ratio:.2f} (target <= {limit}) {verdict}")
+        # Small ratios keep two significant digits rather than showing as 0.00.
+        shown = f"{ratio:.2f}" if ratio >= 0.1 else f"{ratio:.2g}"
+        print(f"{label}: {numerator} / {denominator} = {shown} (target <= {limit}) {verdict}")
     return 1 if failed else 0
 
 

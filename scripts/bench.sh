@@ -36,4 +36,37 @@ run letters_bench
 python3 "$root/bench/ratios.py" "$out/letters_bench.json" \
     "an 800-line filed letter shown again against a 100-line one=LetterAgain/800 / LetterAgain/100<=10" ||
     status=1
+run startup_bench
+game=Start/Game/iterations:1/repeats:25/manual_time
+empty=Start/EmptyWindow/iterations:1/repeats:25/manual_time
+python3 "$root/bench/ratios.py" "$out/startup_bench.json" \
+    "start-up to the first painted frame against an empty window=$game / $empty<=1.5" || status=1
+python3 -c 'import json, sys
+results = json.load(open(sys.argv[1]))
+runs = {run["run_name"]: run for run in results["benchmarks"]
+        if run.get("aggregate_name", "median") == "median"}
+game, empty = (runs[name]["real_time"] for name in sys.argv[2:4])
+platform = results["context"]["qt_platform"]
+print(f"start-up ({platform}): game {game:.1f} ms, empty window {empty:.1f} ms (medians)")
+game, empty = (runs[name]["rss_kB"] / 1024 for name in sys.argv[2:4])
+print(f"resident memory at the first frame: game {game:.1f} MiB, empty window {empty:.1f} MiB, "
+      f"ratio {game / empty:.2f}")
+idle = runs["IdleCpu/iterations:1/repeats:1/manual_time"]["cpu_percent"]
+verdict = "ok" if idle < 1 else "MISSED"
+print(f"processor time of the game waiting for a click: {idle:.3f} % of one core (target < 1) {verdict}")
+sys.exit(verdict != "ok")' "$out/startup_bench.json" "$game" "$empty" || status=1
+run page_turn_bench
+poll=PollInterval/iterations:10/manual_time
+python3 "$root/bench/ratios.py" "$out/page_turn_bench.json" \
+    "a click to the next page painted in the message window against the poll interval=PageTurn/MessageWindow/iterations:100/manual_time / $poll<=0.2" \
+    "the same in the view over the screen=PageTurn/ScreenView/iterations:100/manual_time / $poll<=0.2" ||
+    status=1
+python3 -c 'import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("aggregate_name") != "median": continue
+    name, time = run["run_name"], run["real_time"]
+    slowest = run.get("slowest_ms")
+    slowest = f", slowest turn {slowest:.2f} ms" if slowest else ""
+    print(f"{name}: {time:.3f} ms (median of the repetitions){slowest}")' \
+    "$out/page_turn_bench.json"
 exit $status
