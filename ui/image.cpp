@@ -36,3 +36,11 @@ void TImage::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit Click();
 }
+
+TClick ClickOf(const QWidget &view, const QEvent &event) {
+    if (event.type() == QEvent::MouseButtonPress) return TClick::Taken;
+    if (event.type() != QEvent::MouseButtonRelease) return TClick::None;
+    const auto &mouse = static_cast<const QMouseEvent &>(event);
+    const bool inside = view.rect().contains(mouse.position().toPoint());
+    return mouse.button() == Qt::LeftButton && inside ? TClick::Clicked : TClick::Taken;
+}

@@ -27,3 +27,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 };
+
+// What a mouse event means for a view that handles no mouse itself, seen from the form's event
+// filter: the press is taken, so that the release comes to the view too, and a left release
+// inside it is a click.
+enum class TClick { None, Taken, Clicked };
+TClick ClickOf(const QWidget &view, const QEvent &event);

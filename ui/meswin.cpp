@@ -1,10 +1,10 @@
 #include "meswin.h"
 
 #include "bitmap.h"
+#include "image.h"
 #include "qmb_main.h"
 #include "showmessage.h"
 
-#include <QMouseEvent>
 
 TMessageWindow::TMessageWindow(TDorazuMain &main)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -35,14 +35,9 @@ TMessageWindow::TMessageWindow(TDorazuMain &main)
 
 bool TMessageWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == WinMessage) {
-        if (event->type() == QEvent::MouseButtonPress) return true; // the release comes here
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton &&
-                WinMessage->rect().contains(mouse->position().toPoint()))
-                WinMessageClick();
-            return true;
-        }
+        const TClick click = ClickOf(*WinMessage, *event);
+        if (click == TClick::Clicked) WinMessageClick();
+        if (click != TClick::None) return true;
     }
     return QWidget::eventFilter(watched, event);
 }

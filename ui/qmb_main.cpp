@@ -13,7 +13,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTabWidget>
 
@@ -248,14 +247,9 @@ void TDorazuMain::MainScreenClick() {
 bool TDorazuMain::eventFilter(QObject *watched, QEvent *event) {
     if (DropTargetEvent(watched, event)) return true;
     if (watched == MainMessage) {
-        if (event->type() == QEvent::MouseButtonPress) return true; // the release comes here
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton &&
-                MainMessage->rect().contains(mouse->position().toPoint()))
-                MainScreenClick();
-            return true;
-        }
+        const TClick click = ClickOf(*MainMessage, *event);
+        if (click == TClick::Clicked) MainScreenClick();
+        if (click != TClick::None) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
