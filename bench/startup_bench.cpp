@@ -112,12 +112,13 @@ std::optional<TPainted> Painted(const std::optional<std::string> &line) {
 }
 
 // One run is one process; its time ends at the frame, not at its exit.
-void Start(benchmark::State &state, const char *helper) {
+void Start(benchmark::State &state, const char *helper, const char *argument) {
     double resident = 0;
     double maximumResident = 0;
     for (auto _ : state) {
         const long long started = TFirstPaint::MonotonicNanoseconds();
-        const TChild child = Spawn(helper);
+        const TChild child =
+            *argument ? Spawn(helper, {argument}) : Spawn(helper);
         const std::optional<TPainted> painted = Painted(ReadLine(child.Output));
         close(child.Output);
         int status = 0;
@@ -136,12 +137,19 @@ void Start(benchmark::State &state, const char *helper) {
         benchmark::Counter(maximumResident, benchmark::Counter::kAvgIterations);
 }
 // Single runs, so that the median is the median of runs.
-BENCHMARK_CAPTURE(Start, Game, "startup_game")
+BENCHMARK_CAPTURE(Start, Game, "startup_game", "")
     ->Iterations(1)
     ->Repetitions(25)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Start, EmptyWindow, "startup_baseline")
+BENCHMARK_CAPTURE(Start, EmptyWindow, "startup_baseline", "")
+    ->Iterations(1)
+    ->Repetitions(25)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The same window with one line of Japanese text: what loading the font database and one
+// Japanese font costs a window that shows any text, which the empty window never pays.
+BENCHMARK_CAPTURE(Start, TextWindow, "startup_baseline", "--text")
     ->Iterations(1)
     ->Repetitions(25)
     ->UseManualTime()

@@ -39,8 +39,12 @@ python3 "$root/bench/ratios.py" "$out/letters_bench.json" \
 run startup_bench
 game=Start/Game/iterations:1/repeats:25/manual_time
 empty=Start/EmptyWindow/iterations:1/repeats:25/manual_time
+text=Start/TextWindow/iterations:1/repeats:25/manual_time
 python3 "$root/bench/ratios.py" "$out/startup_bench.json" \
     "start-up to the first painted frame against an empty window=$game / $empty<=1.5" || status=1
+python3 "$root/bench/ratios.py" "$out/startup_bench.json" \
+    "for comparison, not a target: against a window with a line of Japanese text=$game / $text<=1.5" ||
+    true
 python3 -c 'import json, sys
 results = json.load(open(sys.argv[1]))
 runs = {run["run_name"]: run for run in results["benchmarks"]
