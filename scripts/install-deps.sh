@@ -9,6 +9,7 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     libxcb1-dev
     xvfb xauth openbox xdotool wmctrl x11-utils python3
+    clang libclang-rt-14-dev
 )
 
 missing=()

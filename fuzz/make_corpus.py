@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpus, fuzz/corpus/NAME/, from the sample scenario and small
+texts in the shape the tests use. Run from the repository root; the files are committed."""
+
+import os
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+SCENARIO = os.path.join(ROOT, "scenario")
+FILE_MARK = b"\n--FILE--\n"
+
+
+def euc(text):
+    return text.encode("euc_jp")
+
+
+def code(command):
+    return b"\xff" + bytes([command])
+
+
+BR, P, W, PAUSE, BOLD, PLAIN, COL, ENDCOL = (code(c) for c in range(0xF0, 0xF8))
+
+
+def write(target, name, data):
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+def scenario(name):
+    with open(os.path.join(SCENARIO, name), "rb") as file:
+        return file.read()
+
+
+def story():
+    # The sample scenario as one input: its files renamed to the names the input's parts get.
+    names = {b"letter1.mle": b"a.mle", b"letter2.mle": b"b.mle", b"ending.mle": b"c.mle"}
+    parts = [scenario(name) for name in ("title.mle", "letter1.mle", "letter2.mle", "ending.mle")]
+    joined = FILE_MARK.join(parts)
+    for old, new in names.items():
+        joined = joined.replace(old, new)
+    write("story", "sample", joined)
+    small = {
+        "event": "<ml_event><picture sky.bmp>こんにちは<br><b>太字</b><clickwait>"
+                 "<select ans><item 1>はい</item><item 2>いいえ</item></select>"
+                 "<parmeq ans 1>よかった<pause>またね</parmeq><fileread end></ml_event>",
+        "include": "<ml_event><flagset met><include a.mle><album moon.bmp 月>"
+                   "<fileread a.mle></ml_event>\n--FILE--\n"
+                   "<ml_event><flagif met>また会えたね<meswinon></flagif><fileread end></ml_event>",
+        "letters": "<ml_receive><header header.bmp><title>はじめまして</title>"
+                   "<you>さんへ<setyou>ゆう</setyou><readdone><footer footer.bmp></ml_receive>"
+                   "<ml_send><select s><item 1>元気です</item></select>"
+                   "<parmadd n 1 3><parmge n 2><col>大</col></parmge><footer footer.bmp></ml_send>"
+                   "<fileread end>",
+    }
+    for name, text in small.items():
+        write("story", name, euc(text))
+
+
+def texts():
+    # Script text as the views get it: EUC-JP with display codes.
+    return {
+        "sample": scenario("letter1.mle")[:1024],
+        "codes": euc("きょうは") + BR + euc("いい天気") + P + BOLD + euc("ですね") + PLAIN +
+                 W + COL + b"ABC" + ENDCOL + PAUSE + euc("つぎのページ。"),
+        "kinsoku": euc("あ" * 30 + "ー、。っゃ" + "い" * 30),
+        "kana": b"\x8e\xb1\x8e\xdf" + b"\x8f\xb0\xa1" + euc("漢字") + b"\xff",
+    }
+
+
+def euc_corpus():
+    for name, data in texts().items():
+        write("euc", name, data)
+    write("euc", "cells", b"\xa1\xb1\xa1\xbd\xa1\xef\xa1\xc0\xa1\xc1\xa9\xa1\xf5\xa1\x80\x41\xa1")
+
+
+def views():
+    # The first two bytes size the background: width / 3 and height.
+    for name, data in texts().items():
+        write("views", name, bytes([195, 137]) + data)
+    write("views", "narrow", bytes([8, 40]) + texts()["codes"])
+
+
+def bmp(width, height):
+    row = (width * 3 + 3) // 4 * 4
+    pixels = b"".join(bytes([40, 80, 120] * width) + b"\0" * (row - width * 3)
+                      for _ in range(height))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def png(width, height):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(
+            ">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes([200, 100, 50] * width) for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def pictures():
+    # The first byte picks the format, in the order of picture_entry.cpp's list.
+    write("picture", "bmp", b"\x00" + bmp(4, 3))
+    write("picture", "png", b"\x01" + png(4, 3))
+    write("picture", "ppm", b"\x04" + b"P6\n2 2\n255\n" + bytes(range(12)))
+    write("picture", "pgm", b"\x05" + b"P2\n2 2\n15\n0 5 10 15\n")
+    write("picture", "xpm", b"\x07" + b'/* XPM */\nstatic char *x[] = {"2 1 2 1", "a c #FF0000",'
+          b' "b c None", "ab"};\n')
+    write("picture", "xbm", b"\x08" + b"#define x_width 8\n#define x_height 1\n"
+          b"static unsigned char x_bits[] = { 0x0f };\n")
+
+
+if __name__ == "__main__":
+    story()
+    euc_corpus()
+    views()
+    pictures()
