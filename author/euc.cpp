@@ -8,21 +8,41 @@
 
 namespace {
 
-// Converts with glibc's iconv; false when the bytes are not valid in the source encoding.
-bool Iconv(const char *from, const char *to, const std::string &in, std::string &out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        throw std::runtime_error(std::string("iconv can't convert from ") + from + " to " + to);
-    std::string buffer(in.size() * 4 + 16, '\0');
-    char *inPtr = const_cast<char *>(in.data());
-    size_t inLeft = in.size();
-    char *outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    const size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (result == size_t(-1)) return false;
-    out.assign(buffer.data(), buffer.size() - outLeft);
-    return true;
+// One direction of glibc's iconv. Opening a converter costs far more than a short conversion,
+// and a transcript converts bad text a character at a time, so each thread keeps its two open.
+class TIconv {
+public:
+    TIconv(const char *from, const char *to) : From(from), To(to), Cd(iconv_open(to, from)) {}
+    ~TIconv() {
+        if (Cd != iconv_t(-1)) iconv_close(Cd);
+    }
+    TIconv(const TIconv &) = delete;
+    TIconv &operator=(const TIconv &) = delete;
+
+    // False when the bytes are not valid in the source encoding.
+    bool Convert(const std::string &in, std::string &out) {
+        if (Cd == iconv_t(-1))
+            throw std::runtime_error(std::string("iconv can't convert from ") + From + " to " + To);
+        iconv(Cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+        std::string buffer(in.size() * 4 + 16, '\0');
+        char *inPtr = const_cast<char *>(in.data());
+        size_t inLeft = in.size();
+        char *outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        if (iconv(Cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1)) return false;
+        out.assign(buffer.data(), buffer.size() - outLeft);
+        return true;
+    }
+
+private:
+    const char *From;
+    const char *To;
+    iconv_t Cd;
+};
+
+bool FromEuc(const std::string &in, std::string &out) {
+    thread_local TIconv converter("EUC-JP", "UTF-8");
+    return converter.Convert(in, out);
 }
 
 const char *CodeName(unsigned char command) {
@@ -45,7 +65,7 @@ std::string ReadableByCharacter(const std::string &euc) {
         size_t length = byte >= 0x80 ? 2 : 1;
         std::string converted;
         if (at + length <= euc.size() &&
-            Iconv("EUC-JP", "UTF-8", euc.substr(at, length), converted)) {
+            FromEuc(euc.substr(at, length), converted)) {
             text += converted;
         } else {
             text += Hex(byte);
@@ -60,7 +80,8 @@ std::string ReadableByCharacter(const std::string &euc) {
 
 std::string Euc(const std::string &utf8) {
     std::string out;
-    if (!Iconv("UTF-8", "EUC-JP", utf8, out))
+    thread_local TIconv converter("UTF-8", "EUC-JP");
+    if (!converter.Convert(utf8, out))
         throw std::runtime_error("not convertible to EUC-JP: " + utf8);
     return out;
 }
@@ -77,7 +98,7 @@ std::string Readable(const std::string &euc) {
             code += static_cast<unsigned char>(euc[code]) >= 0x80 ? 2 : 1;
         code = std::min(code, euc.size());
         std::string converted;
-        if (Iconv("EUC-JP", "UTF-8", euc.substr(at, code - at), converted))
+        if (FromEuc(euc.substr(at, code - at), converted))
             text += converted;
         else
             text += ReadableByCharacter(euc.substr(at, code - at));
