@@ -17,6 +17,8 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 findings="$root/build-fuzz/findings"
 mkdir -p "$findings"
 status=0
+passed=0
+failed=0
 for target in story euc views picture; do
     # New inputs go to a scratch corpus; the committed seeds are only read.
     work="$root/build-fuzz/corpus/$target"
@@ -28,9 +30,13 @@ for target in story euc views picture; do
         echo "fuzz_$target FAILED:"
         grep -E 'ERROR|finding|SUMMARY|Test unit written' "$findings/$target.log" || true
         status=1
+        failed=$((failed + 1))
+    else
+        passed=$((passed + 1))
     fi
     grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$findings/$target.log" ||
         true
     tail -n 30 "$findings/$target.log" | grep -E '^#[0-9]+.*(DONE|cov:)' | tail -n 1 || true
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
