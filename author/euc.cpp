@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -19,19 +20,21 @@ public:
     TIconv(const TIconv &) = delete;
     TIconv &operator=(const TIconv &) = delete;
 
-    // False when the bytes are not valid in the source encoding.
-    bool Convert(const std::string &in, std::string &out) {
+    // Appends the bytes converted; false, with nothing appended, when they are not valid in the
+    // source encoding.
+    bool Append(std::string_view in, std::string &out) {
         if (Cd == iconv_t(-1))
             throw std::runtime_error(std::string("iconv can't convert from ") + From + " to " + To);
         iconv(Cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
-        std::string buffer(in.size() * 4 + 16, '\0');
+        const size_t start = out.size();
+        out.resize(start + in.size() * 4 + 16);
         char *inPtr = const_cast<char *>(in.data());
         size_t inLeft = in.size();
-        char *outPtr = buffer.data();
-        size_t outLeft = buffer.size();
-        if (iconv(Cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1)) return false;
-        out.assign(buffer.data(), buffer.size() - outLeft);
-        return true;
+        char *outPtr = out.data() + start;
+        size_t outLeft = out.size() - start;
+        const bool converted = iconv(Cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1);
+        out.resize(converted ? out.size() - outLeft : start);
+        return converted;
     }
 
 private:
@@ -40,9 +43,9 @@ private:
     iconv_t Cd;
 };
 
-bool FromEuc(const std::string &in, std::string &out) {
+bool AppendFromEuc(std::string_view in, std::string &out) {
     thread_local TIconv converter("EUC-JP", "UTF-8");
-    return converter.Convert(in, out);
+    return converter.Append(in, out);
 }
 
 const char *CodeName(unsigned char command) {
@@ -63,11 +66,8 @@ std::string ReadableByCharacter(const std::string &euc) {
     while (at < euc.size()) {
         const auto byte = static_cast<unsigned char>(euc[at]);
         size_t length = byte >= 0x80 ? 2 : 1;
-        std::string converted;
-        if (at + length <= euc.size() &&
-            FromEuc(euc.substr(at, length), converted)) {
-            text += converted;
-        } else {
+        if (at + length > euc.size() ||
+            !AppendFromEuc(std::string_view(euc).substr(at, length), text)) {
             text += Hex(byte);
             length = 1;
         }
@@ -81,7 +81,7 @@ std::string ReadableByCharacter(const std::string &euc) {
 std::string Euc(const std::string &utf8) {
     std::string out;
     thread_local TIconv converter("UTF-8", "EUC-JP");
-    if (!converter.Convert(utf8, out))
+    if (!converter.Append(utf8, out))
         throw std::runtime_error("not convertible to EUC-JP: " + utf8);
     return out;
 }
@@ -97,10 +97,7 @@ std::string Readable(const std::string &euc) {
                                       code + 1 < euc.size() && CodeName(euc[code + 1])))
             code += static_cast<unsigned char>(euc[code]) >= 0x80 ? 2 : 1;
         code = std::min(code, euc.size());
-        std::string converted;
-        if (FromEuc(euc.substr(at, code - at), converted))
-            text += converted;
-        else
+        if (!AppendFromEuc(std::string_view(euc).substr(at, code - at), text))
             text += ReadableByCharacter(euc.substr(at, code - at));
         if (code < euc.size()) {
             text += CodeName(euc[code + 1]);

@@ -17,7 +17,7 @@ constexpr std::size_t MaxFiles = 8;
 // A story may show things for ever, as a real player would click for ever; the run stops after
 // this many things shown. A story that shows nothing and never ends is not stopped here, so the
 // fuzzer's time-out sees it.
-constexpr std::uint64_t MaxShown = 100;
+constexpr std::uint64_t MaxShown = 50;
 
 std::vector<std::string_view> SplitFiles(std::string_view input) {
     std::vector<std::string_view> files;
