@@ -1,6 +1,7 @@
 #include "StoryThread.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,7 @@ void TStory::run() {
         }
         emit Failed(QByteArray::fromStdString(error));
     }
+    RunEnded.store(true, std::memory_order_release);
 }
 
 void TStory::DoSync(const std::function<void()> &operation) {
@@ -59,12 +61,13 @@ void TStory::DoSync(const std::function<void()> &operation) {
     }
     auto handOver = std::make_shared<THandOver>();
     handOver->Operation = operation;
-    // Posted to this object, which lives on the GUI thread: the event loop runs it, and if the
-    // loop has not started yet, it runs as soon as it does.
-    QMetaObject::invokeMethod(
-        this, [this, handOver] { RunHandOver(handOver); }, Qt::QueuedConnection);
-
     std::unique_lock lock(Mutex);
+    // Queued under the lock, and an empty event posted to this object, which lives on the GUI
+    // thread: its event loop takes the next hand-over off the queue, and if the loop has not
+    // started yet, it does so as soon as it does. Nothing of ours travels inside the event, so
+    // all that crosses the threads goes through the lock.
+    HandOvers.push_back(handOver);
+    QCoreApplication::postEvent(this, new QEvent(HandOverEvent()));
     Wake.wait(lock, [&] {
         return handOver->Stage == THandOver::Done ||
                (Stopping && handOver->Stage == THandOver::Queued);
@@ -76,12 +79,27 @@ void TStory::DoSync(const std::function<void()> &operation) {
     if (handOver->Failure) std::rethrow_exception(handOver->Failure);
 }
 
-void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
+QEvent::Type TStory::HandOverEvent() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool TStory::event(QEvent *event) {
+    if (event->type() != HandOverEvent()) return QThread::event(event);
+    std::shared_ptr<THandOver> handOver;
     {
         std::lock_guard lock(Mutex);
-        if (handOver->Stage == THandOver::Cancelled) return;
+        if (HandOvers.empty()) return true;
+        handOver = HandOvers.front();
+        HandOvers.pop_front();
+        if (handOver->Stage == THandOver::Cancelled) return true;
         handOver->Stage = THandOver::Running;
     }
+    RunHandOver(handOver);
+    return true;
+}
+
+void TStory::RunHandOver(const std::shared_ptr<THandOver> &handOver) {
     try {
         handOver->Operation();
     } catch (...) {
@@ -119,7 +137,9 @@ void TStory::RequestStop() {
 
 bool TStory::Stop(unsigned long milliseconds) {
     RequestStop();
-    return wait(QDeadlineTimer(milliseconds));
+    if (!wait(QDeadlineTimer(milliseconds))) return false;
+    (void)RunEnded.load(std::memory_order_acquire); // the thread's writes are ours now
+    return true;
 }
 
 std::string TStory::LastError() const {

@@ -2,10 +2,12 @@
 
 #include "QMBKernel2.h"
 
+#include <QEvent>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,8 +26,9 @@ public:
     explicit TStory(TQMBHost &host, QObject *parent = nullptr);
     ~TStory() override;
 
-    // The title engine of the running story; null before and after the run.
-    TQMBGeneral *Engine = nullptr;
+    // The title engine of the running story; null before and after the run. Set on the story
+    // thread, and may be read on any.
+    std::atomic<TQMBGeneral *> Engine{nullptr};
 
     // Runs the operation on the GUI thread's event loop and blocks until it has run; an exception
     // thrown there is thrown again here. Called on the GUI thread itself, it runs at once.
@@ -60,15 +63,22 @@ signals:
 
 protected:
     void run() override;
+    // Runs the next queued hand-over on the GUI thread.
+    bool event(QEvent *event) override;
 
 private:
     struct THandOver;
 
+    static QEvent::Type HandOverEvent();
     void RunHandOver(const std::shared_ptr<THandOver> &handOver);
 
     TQMBHost &Host;
     std::atomic<bool> Stopping{false};
-    mutable std::mutex Mutex; // guards the hand-over states and Error
+    // Set last on the story thread and read after joining it. Qt joins through futexes that
+    // ThreadSanitizer cannot see; this hands the thread's writes over where it sees them.
+    std::atomic<bool> RunEnded{false};
+    mutable std::mutex Mutex; // guards the hand-over states, the queue and Error
+    std::deque<std::shared_ptr<THandOver>> HandOvers; // posted, not yet taken by the GUI thread
     std::condition_variable Wake;
     std::string Error;
 };

@@ -10,6 +10,7 @@ TEventMessage::TEventMessage(TStory &story, TStoryState &state, TMessagePages &p
 TEventMessage::~TEventMessage() {
     // Deleted once it has ended, or after the owner asked the story to stop, which ends its wait.
     if (!wait(QDeadlineTimer(TStory::JoinMilliseconds))) TStory::EndUnjoinable("event message");
+    (void)RunEnded.load(std::memory_order_acquire); // the thread's writes are ours now
 }
 
 void TEventMessage::run() {
@@ -20,6 +21,7 @@ void TEventMessage::run() {
     } catch (const std::exception &failure) {
         std::fprintf(stderr, "lunaletta: event message: %s\n", failure.what());
     }
+    RunEnded.store(true, std::memory_order_release);
 }
 
 void TEventMessage::Execute() {

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 #include <string>
 
 // What the event message thread asks of the main window. Both run on the GUI thread, through the
@@ -46,4 +48,6 @@ private:
     TStoryState &State;
     TMessagePages &Pages;
     const std::string Text;
+    // Set last on the thread and read after joining it, as TStory's RunEnded.
+    std::atomic<bool> RunEnded{false};
 };

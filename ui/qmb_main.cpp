@@ -147,7 +147,7 @@ void TDorazuMain::Sleep(TWait reason, int milliseconds) {
 }
 
 TQMBGeneral *TDorazuMain::StoryEngine() {
-    return Story ? Story->Engine : nullptr;
+    return Story ? Story->Engine.load() : nullptr;
 }
 
 bool TDorazuMain::StopRequested() {

@@ -60,7 +60,7 @@ TEST_F(StoryThread, RunsTheChainAndWaitsForTheEventLoop) {
               (std::vector<std::string>{"mail pages hidden", "picture a.bmp", "message はじめ",
                                         "read", "mail pages hidden", "message おわり", "read"}));
     EXPECT_EQ(story.LastError(), "");
-    EXPECT_EQ(story.Engine, nullptr);
+    EXPECT_EQ(story.Engine.load(), nullptr);
 }
 
 TEST_F(StoryThread, EndsTheRunOnAnErrorFromTheGuiThread) {

@@ -20,6 +20,6 @@ public:
         if (Story) Story->Sleep(milliseconds);
     }
     TQMBGeneral *StoryEngine() override {
-        return Story ? Story->Engine : TScriptedPlayer::StoryEngine();
+        return Story ? Story->Engine.load() : TScriptedPlayer::StoryEngine();
     }
 };
