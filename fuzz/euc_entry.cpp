@@ -45,8 +45,9 @@ std::string FuzzEuc(std::string_view input) {
     if (converter == iconv_t(-1)) std::abort();
 
     // The converter goes on past bytes it can't read, one unit of one or two bytes each, where
-    // iconv would stop: the texts are compared unit by unit, as the converter cuts them (display
-    // codes are such units: 0xFF is no EUC-JP byte, and both give no character for them).
+    // iconv would stop: the texts are compared unit by unit, as the converter cuts them. Display
+    // codes are such units (0xFF is no EUC-JP byte), and so is 0x8F with the byte after it: the
+    // converter reads no three-byte JIS X 0212 character, and iconv finds none in two bytes.
     std::u16string expected;
     std::string_view rest = input;
     while (!rest.empty()) {
