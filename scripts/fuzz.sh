@@ -36,7 +36,7 @@ for target in story euc views picture; do
     fi
     grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$findings/$target.log" ||
         true
-    tail -n 30 "$findings/$target.log" | grep -E '^#[0-9]+.*(DONE|cov:)' | tail -n 1 || true
+    grep -E '^#[0-9]+.*DONE' "$findings/$target.log" | tail -n 1 || true
 done
 echo "fuzz: $passed passed, $failed failed"
 exit $status
