@@ -10,7 +10,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <functional>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -128,6 +132,41 @@ TEST_F(StoryThread, RunsAHandOverFromTheGuiThreadAtOnce) {
     bool ran = false;
     story.DoSync([&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+// The story and the event message thread hand over at the same time: each operation runs once,
+// on the GUI thread, and each thread's own operations in the order it handed them over.
+TEST_F(StoryThread, HandOversFromTwoThreadsRunOnceEachInTheirOrder) {
+    TStory story(Player);
+    constexpr int count = 200;
+    const QThread *gui = QThread::currentThread();
+    std::vector<int> ran[2]; // touched on the GUI thread only
+    std::atomic<int> total{0};
+    std::atomic<bool> offGui{false};
+    const auto handOver = [&](int thread) {
+        try {
+            for (int at = 0; at < count; ++at)
+                story.DoSync([&, thread, at] {
+                    offGui = offGui || QThread::currentThread() != gui;
+                    ran[thread].push_back(at);
+                    ++total;
+                });
+        } catch (const TStoryStopped &) {
+            // The test failed and stopped the story; its expectations say what went wrong.
+        }
+    };
+    std::thread first(handOver, 0), second(handOver, 1);
+    const bool all = ProcessUntil([&] { return total == 2 * count; });
+    story.RequestStop();
+    first.join();
+    second.join();
+
+    ASSERT_TRUE(all) << total << " of " << 2 * count << " hand-overs ran";
+    EXPECT_FALSE(offGui);
+    std::vector<int> inOrder(count);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(ran[0], inOrder);
+    EXPECT_EQ(ran[1], inOrder);
 }
 
 } // namespace
