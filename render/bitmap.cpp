@@ -200,6 +200,12 @@ QSize SoundBmpSize(const QByteArray &bytes) {
     return {int(layout.Width), int(layout.Height)};
 }
 
+// The JPEG decoder fills in what a cut file lacks and reports it read, so the file must end with
+// the end mark its writer puts there.
+bool EndsWhole(const QByteArray &bytes, const QByteArray &format) {
+    return (format != "jpg" && format != "jpeg") || bytes.endsWith("\xFF\xD9");
+}
+
 // Decodes the bytes as the format; the picture must come out at the expected size, or within the
 // limits when the size is not known before.
 bool Decode(QByteArray &bytes, const QByteArray &format, QSize expected, QImage &decoded) {
@@ -222,7 +228,7 @@ bool LoadBitmap(const std::string &file, QImage &bitmap) {
     const QByteArray format = FormatOf(file);
     if (format.isEmpty() || !QImageReader::supportedImageFormats().contains(format)) return false;
     QByteArray bytes;
-    if (!ReadWhole(file, bytes)) return false;
+    if (!ReadWhole(file, bytes) || !EndsWhole(bytes, format)) return false;
     QSize expected;
     if (format == "bmp" && !(expected = SoundBmpSize(bytes)).isValid()) return false;
     QImage loaded;

@@ -11,6 +11,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -68,6 +69,12 @@ std::string SavedByQt() {
     return bytes.toStdString();
 }
 
+bool Near(QColor shown, QColor meant, int tolerance) {
+    return std::abs(shown.red() - meant.red()) <= tolerance &&
+           std::abs(shown.green() - meant.green()) <= tolerance &&
+           std::abs(shown.blue() - meant.blue()) <= tolerance;
+}
+
 // Rows are stored bottom-up unless the height is negative: (0, 0) is the top left pixel.
 TEST(Bitmap, PicturesAsScenariosHaveThemLoadWithTheirPixels) {
     SetBitmapAllocationLimit();
@@ -77,6 +84,7 @@ TEST(Bitmap, PicturesAsScenariosHaveThemLoadWithTheirPixels) {
         QSize size;
         QColor topLeft, bottomLeft;
         const char *extension = "bmp";
+        int tolerance = 0; // for a format that loses some colour
     };
     const TBmp plain;
     const Case cases[] = {
@@ -97,7 +105,10 @@ TEST(Bitmap, PicturesAsScenariosHaveThemLoadWithTheirPixels) {
         {"32-bit fields", BitFields(32).Bytes(), {2, 1}, QColor(0, 255, 0), QColor(0, 255, 0)},
         {"no file size field", NoFileSizeField(), {4, 3}, plain.Colour, plain.Colour},
         {"written by the toolkit", SavedByQt(), {7, 5}, Blue, Blue},
-        {"a PNG", PngBytes(3, 2, false), {3, 2}, QColor(200, 100, 50), QColor(200, 100, 50), "png"},
+        {"a PNG", EncodedBytes("PNG", 3, 2), {3, 2}, QColor(200, 100, 50), QColor(200, 100, 50),
+         "png"},
+        {"a JPEG", EncodedBytes("JPEG", 16, 16), {16, 16}, QColor(200, 100, 50),
+         QColor(200, 100, 50), "jpg", 4},
     };
     TScenarioDir dir;
     for (const Case &c : cases) {
@@ -107,8 +118,8 @@ TEST(Bitmap, PicturesAsScenariosHaveThemLoadWithTheirPixels) {
         QImage bitmap;
         ASSERT_TRUE(LoadBitmap(name, bitmap));
         EXPECT_EQ(bitmap.size(), c.size);
-        EXPECT_EQ(bitmap.pixelColor(0, 0), c.topLeft);
-        EXPECT_EQ(bitmap.pixelColor(0, c.size.height() - 1), c.bottomLeft);
+        EXPECT_PRED3(Near, bitmap.pixelColor(0, 0), c.topLeft, c.tolerance);
+        EXPECT_PRED3(Near, bitmap.pixelColor(0, c.size.height() - 1), c.bottomLeft, c.tolerance);
     }
 }
 

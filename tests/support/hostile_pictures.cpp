@@ -92,17 +92,17 @@ std::string BigEndian32(std::uint32_t value) {
 
 } // namespace
 
-std::string PngBytes(std::uint32_t width, std::uint32_t height, bool headerOnly) {
-    if (!headerOnly) {
-        QImage image(int(width), int(height), QImage::Format_RGB32);
-        image.fill(QColor(200, 100, 50));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes.toStdString();
-    }
-    // Signature and a header chunk with a true checksum: only the size lies.
+std::string EncodedBytes(const char *format, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(200, 100, 50));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+std::string PngHeader(std::uint32_t width, std::uint32_t height) {
     std::string chunk = "IHDR" + BigEndian32(width) + BigEndian32(height);
     chunk += std::string{8, 2, 0, 0, 0}; // 8-bit RGB, deflate, no filter, no interlace
     return std::string("\x89PNG\r\n\x1a\n", 8) + BigEndian32(13) + chunk +
@@ -194,7 +194,8 @@ std::vector<THostilePicture> HostilePictures() {
     Put32(tooMany, BmpAt::Height, 5000);
     std::string rleTopDown = Runs(Bytes({4, 1, 0, 0, 4, 2, 0, 1})).Bytes();
     Put32(rleTopDown, BmpAt::Height, std::uint32_t(-2));
-    const std::string png = PngBytes(64, 64, false);
+    const std::string png = EncodedBytes("PNG", 64, 64);
+    const std::string jpeg = EncodedBytes("JPEG", 64, 64);
     const auto made = [](const std::string &what, P::TKind kind) {
         P picture;
         picture.What = what;
@@ -211,7 +212,7 @@ std::vector<THostilePicture> HostilePictures() {
         {"cut in the pixel area, the file size field agreeing", P::Bytes, cutAgreeing},
         {"cut by its last byte", P::Bytes, Cut(sound, sound.size() - 1)},
         {"a wrong signature", P::Bytes, "XM" + sound.substr(2)},
-        {"a PNG under a BMP name", P::Bytes, PngBytes(4, 3, false)},
+        {"a PNG under a BMP name", P::Bytes, EncodedBytes("PNG", 4, 3)},
         {"a header claiming 30000 x 30000", P::Bytes, hugeSide},
         {"a side beyond the limit", P::Bytes, Lying(BmpAt::Width, 9000, OnePixel())},
         {"more pixels than the limit", P::Bytes, tooMany},
@@ -251,8 +252,9 @@ std::vector<THostilePicture> HostilePictures() {
         {"4-bit runs of a colour beyond the table", P::Bytes,
          Runs(Bytes({4, 0x19, 0, 0, 4, 0x12, 0, 1}), 2).Bytes()},
         {"runs stored top-down", P::Bytes, rleTopDown},
-        {"a PNG header claiming 30000 x 30000", P::Bytes, PngBytes(30000, 30000, true), "png"},
+        {"a PNG header claiming 30000 x 30000", P::Bytes, PngHeader(30000, 30000), "png"},
         {"a PNG cut before its end", P::Bytes, Cut(png, png.size() - 16), "png"},
+        {"a JPEG cut before its end", P::Bytes, Cut(jpeg, jpeg.size() - 40), "jpg"},
         made("a directory", P::Directory),
         made("a pipe, which no one writes", P::Fifo),
         made("an endless device", P::EndlessDevice),

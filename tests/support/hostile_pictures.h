@@ -48,5 +48,7 @@ struct THostilePicture {
 // and compressed runs, and names that are no readable file.
 std::vector<THostilePicture> HostilePictures();
 
-// A PNG of the size with one colour; the size may be a lie when the header is all there is.
-std::string PngBytes(std::uint32_t width, std::uint32_t height, bool headerOnly);
+// A picture of the size in one colour (200, 100, 50), encoded by the toolkit in the format.
+std::string EncodedBytes(const char *format, int width, int height);
+// The start of a PNG whose header chunk claims the size, with a true checksum; nothing follows.
+std::string PngHeader(std::uint32_t width, std::uint32_t height);
