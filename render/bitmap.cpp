@@ -136,8 +136,7 @@ bool IndexesInTable(const QByteArray &bytes, const TBmpLayout &layout) {
         const qint64 start = layout.PixelOffset + row * layout.Stride();
         for (qint64 bit = 0; bit < layout.Width * layout.BitCount; bit += layout.BitCount) {
             const int byte = quint8(bytes[qsizetype(start + bit / 8)]);
-            if (((byte >> (8 - layout.BitCount - bit % 8)) & mask) >= layout.Colours)
-                return false;
+            if (((byte >> (8 - layout.BitCount - bit % 8)) & mask) >= layout.Colours) return false;
         }
     }
     return true;

@@ -8,7 +8,7 @@
 // extension chooses the format, as the scenario format has it. True only for a picture read
 // whole: false, with the bitmap left as it was, when the file is missing, is not a regular file
 // (a folder, a pipe, a device), is empty or larger than MaxBitmapFileBytes, has an extension that
-// names no format, or does not decode as that format in full.
+// names no format, or does not decode as that format in full (a JPEG must end with its end mark).
 //
 // A BMP file's headers are checked before anything is decoded, so a lying header is refused
 // cheaply: a side above MaxBitmapSide or more pixels than MaxBitmapPixels, no pixels at all, bit

@@ -173,7 +173,8 @@ TEST(Lint, TellsEveryHostilePictureAsOneThatFailsToLoad) {
         dir.Write("title.mle", "<ml_event>\n<picture " + name + ">\n</ml_event><fileread end>");
         std::string why = "fails to load as a picture";
         if (picture.Kind == THostilePicture::Directory) why = "is a folder";
-        if (picture.Kind == THostilePicture::Fifo || picture.Kind == THostilePicture::EndlessDevice ||
+        if (picture.Kind == THostilePicture::Fifo ||
+            picture.Kind == THostilePicture::EndlessDevice ||
             picture.Kind == THostilePicture::DanglingLink)
             why = "is no regular file";
         EXPECT_EQ(Lint(dir), std::vector<std::string>{"title.mle:2:1: warning: <picture> names '" +

@@ -49,7 +49,8 @@ TBmp BitFields(std::uint16_t bitCount) {
     bmp.BitCount = bitCount;
     bmp.Compression = 3;
     // Pure green: 0x07E0 in 5-6-5, 0x00FF00 in 8-8-8.
-    bmp.Pixels = bitCount == 16 ? Bytes({0xE0, 0x07, 0xE0, 0x07}) : Bytes({0, 255, 0, 0, 0, 255, 0, 0});
+    bmp.Pixels =
+        bitCount == 16 ? Bytes({0xE0, 0x07, 0xE0, 0x07}) : Bytes({0, 255, 0, 0, 0, 255, 0, 0});
     return bmp;
 }
 
@@ -91,24 +92,45 @@ TEST(Bitmap, PicturesAsScenariosHaveThemLoadWithTheirPixels) {
         {"24 bits", plain.Bytes(), {4, 3}, plain.Colour, plain.Colour},
         {"24 bits top-down", TopDown().Bytes(), {4, 3}, plain.Colour, plain.Colour},
         {"8 bits", WithPalette(8, Bytes({0, 0, 0, 0, 2, 2, 2, 2})).Bytes(), {4, 2}, Blue, Red},
-        {"4 bits", WithPalette(4, Bytes({0x11, 0x11, 0, 0, 0x22, 0x22, 0, 0})).Bytes(), {4, 2},
-         Blue, Green},
-        {"1 bit", WithPalette(1, Bytes({0, 0, 0, 0, 0xF0, 0, 0, 0})).Bytes(), {4, 2}, Green, Red},
-        {"8-bit runs", WithPalette(8, Bytes({4, 1, 0, 0, 4, 2, 0, 1}), 1).Bytes(), {4, 2}, Blue,
+        {"4 bits",
+         WithPalette(4, Bytes({0x11, 0x11, 0, 0, 0x22, 0x22, 0, 0})).Bytes(),
+         {4, 2},
+         Blue,
          Green},
-        {"8-bit runs, one literal", WithPalette(8, Bytes({0, 4, 1, 1, 1, 1, 0, 0, 4, 2, 0, 1}), 1).Bytes(),
-         {4, 2}, Blue, Green},
-        {"4-bit runs", WithPalette(4, Bytes({4, 0x00, 0, 0, 4, 0x22, 0, 1}), 2).Bytes(), {4, 2},
-         Blue, Red},
+        {"1 bit", WithPalette(1, Bytes({0, 0, 0, 0, 0xF0, 0, 0, 0})).Bytes(), {4, 2}, Green, Red},
+        {"8-bit runs",
+         WithPalette(8, Bytes({4, 1, 0, 0, 4, 2, 0, 1}), 1).Bytes(),
+         {4, 2},
+         Blue,
+         Green},
+        {"8-bit runs, one literal",
+         WithPalette(8, Bytes({0, 4, 1, 1, 1, 1, 0, 0, 4, 2, 0, 1}), 1).Bytes(),
+         {4, 2},
+         Blue,
+         Green},
+        {"4-bit runs",
+         WithPalette(4, Bytes({4, 0x00, 0, 0, 4, 0x22, 0, 1}), 2).Bytes(),
+         {4, 2},
+         Blue,
+         Red},
         // Six bits of green widen to 252, as the toolkit shifts them.
         {"16-bit fields", BitFields(16).Bytes(), {2, 1}, QColor(0, 252, 0), QColor(0, 252, 0)},
         {"32-bit fields", BitFields(32).Bytes(), {2, 1}, QColor(0, 255, 0), QColor(0, 255, 0)},
         {"no file size field", NoFileSizeField(), {4, 3}, plain.Colour, plain.Colour},
         {"written by the toolkit", SavedByQt(), {7, 5}, Blue, Blue},
-        {"a PNG", EncodedBytes("PNG", 3, 2), {3, 2}, QColor(200, 100, 50), QColor(200, 100, 50),
+        {"a PNG",
+         EncodedBytes("PNG", 3, 2),
+         {3, 2},
+         QColor(200, 100, 50),
+         QColor(200, 100, 50),
          "png"},
-        {"a JPEG", EncodedBytes("JPEG", 16, 16), {16, 16}, QColor(200, 100, 50),
-         QColor(200, 100, 50), "jpg", 4},
+        {"a JPEG",
+         EncodedBytes("JPEG", 16, 16),
+         {16, 16},
+         QColor(200, 100, 50),
+         QColor(200, 100, 50),
+         "jpg",
+         4},
     };
     TScenarioDir dir;
     for (const Case &c : cases) {
@@ -136,6 +158,37 @@ TEST(Bitmap, HostilePicturesAreRefusedAndTheBitmapKept) {
         QImage bitmap = kept;
         EXPECT_FALSE(LoadBitmap(name, bitmap));
         EXPECT_EQ(bitmap, kept);
+    }
+}
+
+// The limits hold at their edge: a whole picture at a limit loads, one pixel more is refused.
+TEST(Bitmap, ThePictureAtEachLimitLoadsAndOnePixelMoreIsRefused) {
+    SetBitmapAllocationLimit();
+    struct Case {
+        qint64 width, height;
+        bool loads;
+    };
+    const Case cases[] = {
+        {MaxBitmapSide, 2, true},
+        {MaxBitmapSide + 1, 2, false},
+        {2, MaxBitmapSide + 1, false},
+        {4096, MaxBitmapPixels / 4096, true},
+        {4097, MaxBitmapPixels / 4096, false},
+    };
+    TScenarioDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        TBmp bmp; // 8 bits a pixel keeps the largest file at 16 MiB
+        bmp.Width = std::int32_t(c.width);
+        bmp.Height = std::int32_t(c.height);
+        bmp.BitCount = 8;
+        bmp.Palette = {Red, Green};
+        dir.WriteBytes("edge.bmp", bmp.Bytes());
+        QImage bitmap;
+        EXPECT_EQ(LoadBitmap("edge.bmp", bitmap), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(bitmap.size(), QSize(int(c.width), int(c.height)));
+        }
     }
 }
 

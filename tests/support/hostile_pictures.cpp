@@ -66,9 +66,9 @@ std::string TBmp::Bytes() const {
     }
     for (std::size_t at = 0; at < Palette.size(); ++at) {
         const QColor &colour = Palette[at];
-        const std::uint32_t entry =
-            std::uint32_t(colour.blue()) | std::uint32_t(colour.green()) << 8 |
-            std::uint32_t(colour.red()) << 16;
+        const std::uint32_t entry = std::uint32_t(colour.blue()) |
+                                    std::uint32_t(colour.green()) << 8 |
+                                    std::uint32_t(colour.red()) << 16;
         Put32(bytes, 54 + masks + at * 4, entry);
     }
     return bytes + pixels;

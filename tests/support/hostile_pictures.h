@@ -28,8 +28,7 @@ void Put32(std::string &bytes, std::size_t at, std::uint32_t value);
 // Offsets of the header fields that hostile files lie in.
 namespace BmpAt {
 constexpr std::size_t FileSize = 2, PixelOffset = 10, HeaderSize = 14, Width = 18, Height = 22,
-                      BitCount = 28, Compression = 30, ImageSize = 34, Colours = 46,
-                      Palette = 54;
+                      BitCount = 28, Compression = 30, ImageSize = 34, Colours = 46, Palette = 54;
 }
 
 // A picture file that no loading place may take: what is wrong with it, and how it is made.

@@ -45,7 +45,8 @@ TEST(HostilePictures, OnThePictureScreenEachGivesItsBoxAndTheStoryGoesOn) {
     std::string script = "<ml_event><picture first.bmp>";
     for (const std::string &name : names)
         script += "<picture " + name + ">";
-    game.Write("title.mle", script + "あとの話<clickwait><picture last.bmp></ml_event><fileread end>");
+    game.Write("title.mle",
+               script + "あとの話<clickwait><picture last.bmp></ml_event><fileread end>");
     game.Start();
 
     ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("あとの話"); }, 20000));
