@@ -363,14 +363,7 @@ void TQMBLint::Join(TFile &file) {
     int previousLine = -1;
     size_t previousEnd = 0;
     for (size_t start = 0; start < raw.size();) {
-        size_t end = raw.find('\n', start);
-        if (end == std::string::npos) end = raw.size();
-        size_t first = start;
-        size_t last = end;
-        while (first < last && static_cast<unsigned char>(raw[first]) <= 0x20)
-            ++first;
-        while (last > first && static_cast<unsigned char>(raw[last - 1]) <= 0x20)
-            --last;
+        const auto [lineStart, end, first, last] = TQMBEngine::LineAt(raw, start);
         if (inTag && first < last) {
             // The tag goes on on this line, and the line break that looked like a separator is
             // dropped with the blanks around it.

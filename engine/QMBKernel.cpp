@@ -23,20 +23,12 @@ std::string JoinLines(const std::string &raw, std::vector<size_t> &lineStarts) {
     std::string joined;
     joined.reserve(raw.size());
     lineStarts.clear();
-    size_t start = 0;
-    while (start < raw.size()) {
-        size_t end = raw.find('\n', start);
-        if (end == std::string::npos) end = raw.size();
+    for (size_t start = 0; start < raw.size();) {
+        const TQMBEngine::TFileLine line = TQMBEngine::LineAt(raw, start);
         lineStarts.push_back(joined.size());
-        size_t first = start;
-        size_t last = end;
-        while (first < last && static_cast<unsigned char>(raw[first]) <= 0x20)
-            ++first;
-        while (last > first && static_cast<unsigned char>(raw[last - 1]) <= 0x20)
-            --last;
-        for (size_t at = first; at < last; ++at)
+        for (size_t at = line.First; at < line.Last; ++at)
             if (raw[at] != '\r') joined += raw[at];
-        start = end + 1;
+        start = line.End + 1;
     }
     return joined;
 }
@@ -77,6 +69,18 @@ bool ReadWhole(const std::string &fileName, std::string &raw, std::string &why) 
 }
 
 } // namespace
+
+TQMBEngine::TFileLine TQMBEngine::LineAt(const std::string &raw, size_t start) {
+    size_t end = raw.find('\n', start);
+    if (end == std::string::npos) end = raw.size();
+    size_t first = start;
+    size_t last = end;
+    while (first < last && static_cast<unsigned char>(raw[first]) <= 0x20)
+        ++first;
+    while (last > first && static_cast<unsigned char>(raw[last - 1]) <= 0x20)
+        --last;
+    return {start, end, first, last};
+}
 
 TQMBEngine::TQMBEngine(TQMBHost &host) : Host(host), State(host.State()) {}
 

@@ -64,6 +64,12 @@ public:
     // The line of ScriptText's byte at the offset, as the file was written (1-based).
     int LineOf(std::size_t offset) const;
 
+    // One line of a file as the reader joins it: the bytes [Start, End) before its LF, of which
+    // [First, Last) are left once every byte of 0x20 or less is trimmed from both ends.
+    struct TFileLine {
+        std::size_t Start, End, First, Last;
+    };
+    static TFileLine LineAt(const std::string &raw, std::size_t start);
     // The scanner.
     static void NextParts(std::string_view &text, std::string &part);
     // A part as it stands in the text, not lowered yet, without the blanks around it.
