@@ -306,6 +306,11 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
                        : "the first script file is missing");
             return;
         }
+        std::error_code failure;
+        if (!std::filesystem::is_regular_file(Folder / name, failure)) {
+            Report(name, true, "the first script file is no regular file");
+            return;
+        }
     }
     std::ifstream in(Folder / name, std::ios::binary);
     TFile &file = Files[name];

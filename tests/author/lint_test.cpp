@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QImage>
 
 #include <filesystem>
@@ -180,6 +182,19 @@ TEST(Lint, TellsEveryHostilePictureAsOneThatFailsToLoad) {
         EXPECT_EQ(Lint(dir), std::vector<std::string>{"title.mle:2:1: warning: <picture> names '" +
                                                       name + "', which " + why});
     }
+}
+
+// A pipe or a device named as a script is told, not read: reading it would never end.
+TEST(Lint, TellsAScriptThatIsNoRegularFile) {
+    TScenarioDir pipe;
+    ASSERT_EQ(::mkfifo((pipe.Path / "title.mle").c_str(), 0600), 0);
+    EXPECT_EQ(Lint(pipe), std::vector<std::string>{
+                              "title.mle:1:1: error: the first script file is no regular file"});
+    TScenarioDir device;
+    std::filesystem::create_symlink("/dev/zero", device.Path / "zero.mle");
+    device.Write("title.mle", "<ml_event>\n<include zero.mle>\n</ml_event><fileread end>");
+    EXPECT_EQ(Lint(device), std::vector<std::string>{"title.mle:2:1: error: <include> names "
+                                                     "'zero.mle', which is no regular file"});
 }
 
 TEST(Lint, FindsTheBundledSampleClean) {
