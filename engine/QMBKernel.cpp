@@ -93,9 +93,9 @@ void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedB
     if (!ReadWhole(fileName, raw, why)) {
         // The error names the file that asked for this one, and the line where that can be told.
         TScriptError error(askedBy.empty() ? fileName : askedBy,
-                           askedBy.empty() ? "can't open the script file: " + why
-                                           : "can't open the script file '" + fileName +
-                                                 "': " + why,
+                           askedBy.empty()
+                               ? "can't open the script file: " + why
+                               : "can't open the script file '" + fileName + "': " + why,
                            line);
         error.Located = line > 0 || askedBy.empty();
         throw error;

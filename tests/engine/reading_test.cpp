@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include <sys/stat.h>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
