@@ -1,11 +1,11 @@
 #include "QMBLint.h"
 
 #include "QMBKernel.h"
+#include "bitmap.h"
 #include "euc.h"
 #include "json.h"
 
 #include <QImage>
-#include <QString>
 
 #include <algorithm>
 #include <fstream>
@@ -262,6 +262,11 @@ bool TQMBLint::NeedFile(const std::string &name, const TPlace &place, const std:
         Report(place, error, "<" + tag + "> names '" + name + "', which is a folder");
         return false;
     }
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, failure)) &&
+        Listing.count(name)) { // a pipe, a device, a link to nothing
+        Report(place, error, "<" + tag + "> names '" + name + "', which is no regular file");
+        return false;
+    }
     std::string lower = name;
     for (char &byte : lower)
         if (byte >= 'A' && byte <= 'Z') byte = char(byte + 32);
@@ -279,8 +284,9 @@ void TQMBLint::NeedPicture(const std::string &name, const TPlace &place, const s
     if (!NeedFile(name, place, tag, error)) return;
     auto found = PictureLoads.find(name);
     if (found == PictureLoads.end()) {
-        const QImage image(QString::fromStdString((Folder / name).string()));
-        found = PictureLoads.emplace(name, !image.isNull()).first;
+        // The game's own reader, so the checker refuses exactly what the game can't show.
+        QImage picture;
+        found = PictureLoads.emplace(name, LoadBitmap((Folder / name).string(), picture)).first;
     }
     if (!found->second)
         Report(place, error,
@@ -298,6 +304,11 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
                    Listing.count(name)
                        ? "the first script file is there only as '" + Listing[name] + "'"
                        : "the first script file is missing");
+            return;
+        }
+        std::error_code failure;
+        if (!std::filesystem::is_regular_file(Folder / name, failure)) {
+            Report(name, true, "the first script file is no regular file");
             return;
         }
     }

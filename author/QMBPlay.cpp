@@ -2,11 +2,11 @@
 
 #include "QMBKernel2.h"
 #include "QMBLint.h"
+#include "bitmap.h"
 #include "json.h"
 #include "scripted_player.h"
 
 #include <QImage>
-#include <QString>
 
 #include <filesystem>
 #include <functional>
@@ -33,9 +33,8 @@ public:
 
     TPathPlayer() {
         PictureLoads = [](const std::string &file) {
-            std::error_code failure;
-            return std::filesystem::is_regular_file(file, failure) &&
-                   !QImage(QString::fromStdString(file)).isNull();
+            QImage picture;
+            return LoadBitmap(file, picture);
         };
     }
 

@@ -2,11 +2,13 @@
 // file:line:column: error|warning: message. Exit status 0 clean, 1 warnings only, 2 errors.
 
 #include "QMBLint.h"
+#include "bitmap.h"
 
 #include <cstring>
 #include <iostream>
 
 int main(int argc, char **argv) {
+    SetBitmapAllocationLimit();
     bool json = false;
     const char *folder = nullptr;
     for (int at = 1; at < argc; ++at) {

@@ -3,6 +3,7 @@
 // Exit status 0 when every run reached "end", 1 when one ended with an error.
 
 #include "QMBPlay.h"
+#include "bitmap.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ bool Number(const char *text, long long &value) {
 } // namespace
 
 int main(int argc, char **argv) {
+    SetBitmapAllocationLimit();
     TQMBPlay play;
     bool allPaths = false;
     const char *folder = nullptr;

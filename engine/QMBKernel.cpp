@@ -34,21 +34,23 @@ std::string JoinLines(const std::string &raw, std::vector<size_t> &lineStarts) {
 }
 
 // The whole file, or why it can't be read. A directory or an unreadable file gives an errno like
-// a missing one, never an exception of the library.
+// a missing one, never an exception of the library. Only a regular file is read: a pipe would
+// block the story for good, and a device such as /dev/zero would never end.
 bool ReadWhole(const std::string &fileName, std::string &raw, std::string &why) {
     if (fileName.empty()) {
         why = "the name is empty";
         return false;
     }
-    const int file = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int file = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (file < 0) {
         why = std::strerror(errno);
         return false;
     }
     struct stat status {};
-    if (::fstat(file, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool directory = S_ISDIR(status.st_mode);
         ::close(file);
-        why = std::strerror(EISDIR);
+        why = directory ? std::strerror(EISDIR) : "not a regular file";
         return false;
     }
     raw.clear();
@@ -91,9 +93,9 @@ void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedB
     if (!ReadWhole(fileName, raw, why)) {
         // The error names the file that asked for this one, and the line where that can be told.
         TScriptError error(askedBy.empty() ? fileName : askedBy,
-                           askedBy.empty() ? "can't open the script file: " + why
-                                           : "can't open the script file '" + fileName +
-                                                 "': " + why,
+                           askedBy.empty()
+                               ? "can't open the script file: " + why
+                               : "can't open the script file '" + fileName + "': " + why,
                            line);
         error.Located = line > 0 || askedBy.empty();
         throw error;

@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "bitmap.h"
 #include "fonts.h"
 #include "showmessage.h"
 
@@ -28,6 +29,7 @@ TForms::~TForms() {
 
 int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &shown) {
     QApplication application(argc, argv);
+    SetBitmapAllocationLimit();
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(ProgramIcon());
     RegisterFontSubstitutions();

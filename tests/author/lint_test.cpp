@@ -2,9 +2,12 @@
 // at its line and column; the bundled sample is clean.
 
 #include "QMBLint.h"
+#include "hostile_pictures.h"
 #include "scenario_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <QImage>
 
@@ -159,6 +162,39 @@ TEST(Lint, CountsMoreThanTheStoryHoldsOfNames) {
     EXPECT_EQ(Lint(dir), std::vector<std::string>{
                              "title.mle:515:1: error: 'f513' is the 514th flag or parameter name; "
                              "the story holds 513, and the run ends here"});
+}
+
+// The checker reads pictures as the game does: each picture the game can't load is told, with
+// what keeps it from loading when that is the file itself.
+TEST(Lint, TellsEveryHostilePictureAsOneThatFailsToLoad) {
+    for (const THostilePicture &picture : HostilePictures()) {
+        SCOPED_TRACE(picture.What);
+        TScenarioDir dir;
+        const std::string name = "p." + picture.Extension;
+        picture.MakeAt(dir.Path / name);
+        dir.Write("title.mle", "<ml_event>\n<picture " + name + ">\n</ml_event><fileread end>");
+        std::string why = "fails to load as a picture";
+        if (picture.Kind == THostilePicture::Directory) why = "is a folder";
+        if (picture.Kind == THostilePicture::Fifo ||
+            picture.Kind == THostilePicture::EndlessDevice ||
+            picture.Kind == THostilePicture::DanglingLink)
+            why = "is no regular file";
+        EXPECT_EQ(Lint(dir), std::vector<std::string>{"title.mle:2:1: warning: <picture> names '" +
+                                                      name + "', which " + why});
+    }
+}
+
+// A pipe or a device named as a script is told, not read: reading it would never end.
+TEST(Lint, TellsAScriptThatIsNoRegularFile) {
+    TScenarioDir pipe;
+    ASSERT_EQ(::mkfifo((pipe.Path / "title.mle").c_str(), 0600), 0);
+    EXPECT_EQ(Lint(pipe), std::vector<std::string>{
+                              "title.mle:1:1: error: the first script file is no regular file"});
+    TScenarioDir device;
+    std::filesystem::create_symlink("/dev/zero", device.Path / "zero.mle");
+    device.Write("title.mle", "<ml_event>\n<include zero.mle>\n</ml_event><fileread end>");
+    EXPECT_EQ(Lint(device), std::vector<std::string>{"title.mle:2:1: error: <include> names "
+                                                     "'zero.mle', which is no regular file"});
 }
 
 TEST(Lint, FindsTheBundledSampleClean) {

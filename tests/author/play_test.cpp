@@ -2,10 +2,12 @@
 // with the choices that lead to it, a transcript repeats itself, and repeated states are merged.
 
 #include "QMBPlay.h"
+#include "hostile_pictures.h"
 #include "scenario_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -75,6 +77,29 @@ TEST_F(Play, MergesChoicesMetAgainInTheSameStateAndStopsAtTheLimit) {
     TQMBPlay limited;
     limited.MaxPaths = 1;
     EXPECT_NE(limited.AllPaths().back().find(R"("path_limit_reached":true)"), std::string::npos);
+}
+
+// A picture cut in its pixels is one the game can't load: the play-tester gives the game's box,
+// and the story goes on.
+TEST_F(Play, GivesTheBoxOfTheGameForAPictureCutShort) {
+    TScenarioDir dir;
+    TBmp picture;
+    picture.Width = picture.Height = 16;
+    const std::string bytes = picture.Bytes();
+    dir.WriteBytes("whole.bmp", bytes);
+    dir.WriteBytes("cut.bmp", bytes.substr(0, bytes.size() / 2));
+    dir.Write("title.mle", "<ml_event><picture whole.bmp><picture cut.bmp>あ</ml_event>"
+                           "<fileread end>");
+    TQMBPlay play;
+    const auto lines = play.PlayOnce();
+    const auto has = [&](const std::string &text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(has(R"({"type":"picture","file":"whole.bmp"})"));
+    EXPECT_TRUE(has(R"("notice":"cut.bmp がオープンできません")"));
+    EXPECT_EQ(lines.back(), R"({"type":"end"})");
 }
 
 TEST_F(Play, RepeatsTheTranscriptOfTheSampleWithAFixedSeedAndChoices) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,10 +100,16 @@ TEST(Reading, NamesTheUnreadableFileAndTheFileThatAskedForIt) {
         {"<ml_event>\n<fileread folder>\n</ml_event>",
          "title.mle: can't open the script file 'folder': Is a directory"},
         {"<fileread next.mle>", "next.mle:3: parmset: 'x' is not a number"},
+        // Neither may hang the story: one never gets a writer, the other never ends.
+        {"<fileread pipe>", "title.mle:1: can't open the script file 'pipe': not a regular file"},
+        {"<ml_event>\n<include zero>\n</ml_event>",
+         "title.mle:2: can't open the script file 'zero': not a regular file"},
     };
     for (const Case &c : cases) {
         TScenarioDir dir;
         std::filesystem::create_directory(dir.Path / "folder");
+        ASSERT_EQ(::mkfifo((dir.Path / "pipe").c_str(), 0600), 0);
+        std::filesystem::create_symlink("/dev/zero", dir.Path / "zero");
         dir.Write("next.mle", "<ml_event>\n<parmset a 1 0>\n  <picture a.bmp><parmset b x 0>\n"
                               "</ml_event><fileread end>");
         dir.Write("title.mle", c.title);

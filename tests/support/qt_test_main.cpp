@@ -1,5 +1,8 @@
-// GoogleTest's main for tests of widgets: a QApplication exists for every case. Without a display
-// the tests draw offscreen, also when CTest lists the cases at build time.
+// GoogleTest's main for tests of widgets: a QApplication exists for every case, and pictures load
+// under the game's allocation limit. Without a display the tests draw offscreen, also when CTest
+// lists the cases at build time.
+
+#include "bitmap.h"
 
 #include <QApplication>
 
@@ -9,5 +12,6 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    SetBitmapAllocationLimit();
     return RUN_ALL_TESTS();
 }
