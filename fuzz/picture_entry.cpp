@@ -14,6 +14,9 @@ std::string FuzzPicture(std::string_view input) {
     static constexpr std::array<const char *, 10> extensions = {
         "bmp", "png", "jpg", "gif", "ppm", "pgm", "pbm", "xpm", "xbm", "ico"};
     if (input.empty()) return {};
+    // As every program does at start-up.
+    static const bool limited = (SetBitmapAllocationLimit(), true);
+    (void)limited;
     const char *extension = extensions[static_cast<unsigned char>(input[0]) % extensions.size()];
     input.remove_prefix(1);
 
