@@ -76,7 +76,12 @@ void TStory::DoSync(const std::function<void()> &operation) {
         handOver->Stage = THandOver::Cancelled;
         throw TStoryStopped();
     }
-    if (handOver->Failure) std::rethrow_exception(handOver->Failure);
+    // Taken out under the lock, so that the exception is the story thread's alone from here on:
+    // the engines add to it on its way out, while the GUI thread may still drop its hold on the
+    // hand-over.
+    const std::exception_ptr failure = std::move(handOver->Failure);
+    lock.unlock();
+    if (failure) std::rethrow_exception(failure);
 }
 
 QEvent::Type TStory::HandOverEvent() {
