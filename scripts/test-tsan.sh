@@ -5,9 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" tsan
 cd "$root"
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Qt and the libraries under it are not built with ThreadSanitizer: it cannot see their own
 # synchronisation (futexes), so their memory accesses through its interceptors (free, memcpy
