@@ -1,13 +1,9 @@
 #include "entries.h"
 
 #include "QMBError.h"
+#include "scenario_dir.h"
 #include "scripted_player.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -56,42 +52,14 @@ private:
     }
 };
 
-// A fresh folder that is the working directory while the story runs, as the game opens script
-// files by bare name.
-class TFolder {
-public:
-    TFolder() : Previous(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-story-XXXXXX");
-        if (!::mkdtemp(pattern.data())) std::abort();
-        Path = pattern;
-        std::filesystem::current_path(Path);
-    }
-    ~TFolder() {
-        std::filesystem::current_path(Previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-    TFolder(const TFolder &) = delete;
-    TFolder &operator=(const TFolder &) = delete;
-
-    void Write(const std::string &name, std::string_view bytes) const {
-        std::ofstream file(Path / name, std::ios::binary);
-        file.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-
-private:
-    std::filesystem::path Previous;
-    std::filesystem::path Path;
-};
-
 } // namespace
 
 std::string FuzzStory(std::string_view input) {
-    TFolder folder;
+    TScenarioDir folder;
     const std::vector<std::string_view> files = SplitFiles(input);
     for (std::size_t at = 0; at < files.size(); ++at)
-        folder.Write(at == 0 ? "title.mle" : std::string(1, char('a' + at - 1)) + ".mle",
-                     files[at]);
+        folder.WriteBytes(at == 0 ? "title.mle" : std::string(1, char('a' + at - 1)) + ".mle",
+                          std::string(files[at]));
     TFuzzPlayer player;
     player.PlayStory();
     const std::vector<std::string> transcript = player.Transcript();

@@ -225,7 +225,9 @@ bool Decode(QByteArray &bytes, const QByteArray &format, QSize expected, QImage 
 
 bool LoadBitmap(const std::string &file, QImage &bitmap) {
     const QByteArray format = FormatOf(file);
-    if (format.isEmpty() || !QImageReader::supportedImageFormats().contains(format)) return false;
+    // Asking the plugins for their formats costs more than a small picture: asked once.
+    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    if (format.isEmpty() || !formats.contains(format)) return false;
     QByteArray bytes;
     if (!ReadWhole(file, bytes) || !EndsWhole(bytes, format)) return false;
     QSize expected;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-// A scenario folder for one test: a fresh temporary directory that becomes the working directory
-// (the game opens files by bare name) until the test ends.
+// A scenario folder for one test or one fuzzed story: a fresh temporary directory that becomes the
+// working directory (the game opens files by bare name) until it goes.
 class TScenarioDir {
 public:
     TScenarioDir();
