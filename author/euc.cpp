@@ -78,6 +78,16 @@ std::string ReadableByCharacter(const std::string &euc) {
 
 } // namespace
 
+std::optional<char16_t> IconvEucCharacter(std::string_view bytes) {
+    thread_local TIconv converter("EUC-JP", "UTF-16LE");
+    std::string unit;
+    if (!converter.Append(bytes, unit) || unit.size() != 2) return std::nullopt;
+    return char16_t(static_cast<unsigned char>(unit[0]) | static_cast<unsigned char>(unit[1]) << 8);
+}
+
+const std::map<int, int> KeptTableDifferences = {
+    {0xA1B1, 0x203E}, {0xA1BD, 0x2014}, {0xA1EF, 0x00A5}};
+
 std::string Euc(const std::string &utf8) {
     std::string out;
     thread_local TIconv converter("UTF-8", "EUC-JP");

@@ -1,35 +1,11 @@
 #include "entries.h"
 
+#include "euc.h"
 #include "euc2uni.h"
 
-#include <iconv.h>
-
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-// The three cells the game maps to the plain character the scenarios mean (see
-// tools/make_euc2uni.py); iconv gives the full-width or bar form there.
-bool KeptDifference(std::int32_t code, char16_t expected, char16_t value) {
-    return (code == 0xA1B1 && expected == 0xFFE3 && value == 0x203E) ||
-           (code == 0xA1BD && expected == 0x2015 && value == 0x2014) ||
-           (code == 0xA1EF && expected == 0xFFE5 && value == 0x00A5);
-}
-
-// iconv's reading of one unit: its single UTF-16 character, or 0 when iconv takes the bytes as
-// no whole character (invalid, incomplete, or more than one character).
-char16_t IconvUnit(iconv_t converter, std::string_view unit) {
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    char *in = const_cast<char *>(unit.data());
-    std::size_t inLeft = unit.size();
-    char16_t out[4];
-    char *outPtr = reinterpret_cast<char *>(out);
-    std::size_t outLeft = sizeof out;
-    if (iconv(converter, &in, &inLeft, &outPtr, &outLeft) == std::size_t(-1) || inLeft != 0)
-        return 0;
-    return outLeft == sizeof out - sizeof(char16_t) ? out[0] : 0;
-}
 
 std::string Hex(std::int32_t value) {
     char text[16];
@@ -40,10 +16,6 @@ std::string Hex(std::int32_t value) {
 } // namespace
 
 std::string FuzzEuc(std::string_view input) {
-    // UTF-16 in the machine's order, so one character is one unit as the converter gives it.
-    static const iconv_t converter = iconv_open("UTF-16LE", "EUC-JP");
-    if (converter == iconv_t(-1)) std::abort();
-
     // The converter goes on past bytes it can't read, one unit of one or two bytes each, where
     // iconv would stop: the texts are compared unit by unit, as the converter cuts them. Display
     // codes are such units (0xFF is no EUC-JP byte), and so is 0x8F with the byte after it: the
@@ -59,9 +31,10 @@ std::string FuzzEuc(std::string_view input) {
                 ? static_cast<unsigned char>(unit[0])
                 : static_cast<unsigned char>(unit[0]) << 8 |
                       (unit.size() > 1 ? static_cast<unsigned char>(unit[1]) : 0);
-        char16_t value = unit.size() < length ? 0 : IconvUnit(converter, unit);
-        if (KeptDifference(code, value, char16_t(TE2Uni::TableLookup(code))))
-            value = char16_t(TE2Uni::TableLookup(code));
+        char16_t value = unit.size() < length ? 0 : IconvEucCharacter(unit).value_or(0);
+        const auto kept = KeptTableDifferences.find(code);
+        if (kept != KeptTableDifferences.end() && kept->second == TE2Uni::TableLookup(code))
+            value = char16_t(kept->second);
         if (TE2Uni::TableLookup(code) != value)
             return "code " + Hex(code) + ": the table gives " + Hex(TE2Uni::TableLookup(code)) +
                    ", iconv " + Hex(value);

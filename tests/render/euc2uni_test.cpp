@@ -3,7 +3,6 @@
 #include "euc.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <map>
 #include <optional>
@@ -14,33 +13,12 @@
 
 namespace {
 
-// glibc's reading of one EUC-JP character, or nothing when it rejects the bytes.
-class TIconv {
-public:
-    TIconv() : Descriptor(iconv_open("UCS-2BE", "EUC-JP")) {}
-    ~TIconv() { iconv_close(Descriptor); }
-    TIconv(const TIconv &) = delete;
-    TIconv &operator=(const TIconv &) = delete;
-
-    std::optional<int> Decode(int code) {
-        char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        unsigned char out[8];
-        char *inPtr = in;
-        char *outPtr = reinterpret_cast<char *>(out);
-        size_t inLeft = 2, outLeft = sizeof out;
-        iconv(Descriptor, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(Descriptor, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0 ||
-            sizeof out - outLeft != 2)
-            return std::nullopt;
-        return out[0] * 256 + out[1];
-    }
-
-private:
-    iconv_t Descriptor;
-};
-
-// The cells where the table differs from the common mapping on purpose.
-const std::map<int, int> Exceptions = {{0xA1B1, 0x203E}, {0xA1BD, 0x2014}, {0xA1EF, 0x00A5}};
+// glibc's reading of the two-byte code, or nothing when it rejects the bytes.
+std::optional<int> Decode(int code) {
+    const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    const std::optional<char16_t> decoded = IconvEucCharacter(std::string_view(bytes, 2));
+    return decoded ? std::optional<int>(*decoded) : std::nullopt;
+}
 
 std::u16string Units(const QString &text) {
     return text.toStdU16String();
@@ -125,26 +103,26 @@ TEST(EucUnicodeTable, AgreesWithGlibcIconvButForThreeCells) {
     std::map<int, int> table;
     for (const auto &pair : EucUnicodeTable)
         table[pair.Code] = pair.Unicode;
-    TIconv glibc;
     int compared = 0;
     for (int lead = 0x80; lead <= 0xFF; ++lead)
         for (int trail = 0xA1; trail <= 0xFE; ++trail) {
             if (lead == 0x8F)
                 continue; // glibc starts a three-byte character here; the table has none
             const int code = lead * 256 + trail;
-            const std::optional<int> decoded = glibc.Decode(code);
+            const std::optional<int> decoded = Decode(code);
             const auto entry = table.find(code);
             ASSERT_EQ(decoded.has_value(), entry != table.end()) << std::hex << code;
             if (!decoded) continue;
-            const auto exception = Exceptions.find(code);
-            ASSERT_EQ(entry->second, exception == Exceptions.end() ? *decoded : exception->second)
+            const auto exception = KeptTableDifferences.find(code);
+            ASSERT_EQ(entry->second,
+                      exception == KeptTableDifferences.end() ? *decoded : exception->second)
                 << std::hex << code;
             ++compared;
         }
     EXPECT_EQ(compared, 6942);
-    EXPECT_EQ(glibc.Decode(0xA1B1), 0xFFE3);
-    EXPECT_EQ(glibc.Decode(0xA1BD), 0x2015);
-    EXPECT_EQ(glibc.Decode(0xA1EF), 0xFFE5);
+    EXPECT_EQ(Decode(0xA1B1), 0xFFE3);
+    EXPECT_EQ(Decode(0xA1BD), 0x2015);
+    EXPECT_EQ(Decode(0xA1EF), 0xFFE5);
 }
 
 TEST(TE2Uni, ConvertsOneCharacterPerUnit) {
