@@ -36,14 +36,14 @@ std::string FuzzViews(std::string_view input) {
     // The message view, page after page as the message window turns them: each call must draw
     // something or end, or the window would turn pages for ever.
     TMessage message;
-    message.Sleep = [](int) {};
     message.SetBackground(background);
     std::string rest(input);
     while (!rest.empty()) {
         const std::string left = message.PutText(rest);
         if (left == rest) return "PutText drew nothing and gave the text back as it was";
         rest = left;
-        message.Clear();
+        // After a wait the page goes on where it stopped.
+        if (!message.Waiting) message.Clear();
     }
     (void)message.Shown();
 

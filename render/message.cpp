@@ -1,8 +1,5 @@
 #include "message.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
 
 const QString TwoSquares = QStringLiteral("■■");
@@ -22,9 +19,6 @@ std::string_view NextCharacter(std::string_view text) {
 
 TMessage::TMessage(QWidget *parent)
     : TPictureControl(parent), TextFont(MakeTextFont("jis-fix", 18, QColor(Qt::white))),
-      Sleep([](int milliseconds) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-      }),
       Canvas(&Picture) {
     RegisterFontSubstitutions();
     BackBitmap = QImage(DesignSize, QImage::Format_RGB32);
@@ -55,7 +49,10 @@ void TMessage::Clear() {
 
 std::string TMessage::PutText(std::string_view text) {
     Stopped = false;
+    Waiting = false;
     std::string rest = Run(text);
+    // A page wait comes first: the click that turns the page is the wait.
+    if (Stopped) Waiting = false;
     Canvas.End();
     update();
     return rest;
@@ -79,7 +76,7 @@ std::string TMessage::Run(std::string_view text) {
             Command(command);
         }
         LineEnd(text);
-        if (Stopped) break;
+        if (Stopped || Waiting) break;
     }
     return std::string(text);
 }
@@ -96,10 +93,8 @@ void TMessage::Command(unsigned char command) {
         DrawPiece(IndentSpace);
         break;
     case DisplayCode::Wait:
-        // What is drawn so far shows during the wait; the event loop is held with the thread.
-        Canvas.End();
-        repaint();
-        Sleep(WaitMilliseconds);
+        // The view holds nobody: it stops here, and its driver waits before it hands the rest back.
+        Waiting = true;
         break;
     default:
         break;

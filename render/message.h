@@ -17,6 +17,8 @@
 // The message view: the story's text appears on it a page at a time, white on a background
 // picture, broken into lines so that no line begins with a small kana or a closing mark. When a
 // page is full or the text asks for a page wait it shows "▼" and hands back what it has not drawn.
+// At a wait code ("w") it stops too, without the mark: whoever drives it waits, then hands the
+// rest back to go on where it stopped.
 class TMessage : public TPictureControl {
     Q_OBJECT
     Q_PROPERTY(bool IsMessage MEMBER IsMessage)
@@ -25,7 +27,6 @@ public:
     static constexpr QSize DesignSize{585, 137};
     static constexpr int Margin = 8;
     static constexpr int LineGap = 8;
-    static constexpr int WaitMilliseconds = 1000;
     static constexpr const auto &KinsokuChars = KinsokuPairs;
 
     explicit TMessage(QWidget *parent = nullptr);
@@ -35,11 +36,11 @@ public:
     int PenX = Margin;
     int PenY = Margin;
     bool Stopped = false;
+    // The last call stopped at a wait code: the page goes on with the rest after the wait.
+    bool Waiting = false;
     TE2Uni Converter;
     TTextFont TextFont;
 
-    // Holds the calling thread for the "w" code; tests put a recorder here instead of a sleep.
-    std::function<void(int milliseconds)> Sleep;
     // Told of every piece as it is drawn, with the cell it takes in the picture; empty in the
     // game, where nothing needs to know.
     std::function<void(const QString &piece, QRect cell)> PieceDrawn;
@@ -47,7 +48,8 @@ public:
     void SetBackground(const QImage &bitmap);
     void Clear();
     // Draws from the start of the text until it is used up, the page is full or a page wait is
-    // met; returns what is left, with "▼" showing, or nothing when all of it was drawn.
+    // met; returns what is left, with "▼" showing, or nothing when all of it was drawn. A wait
+    // code ends the call too, with Waiting set and no mark: the rest is what follows the code.
     std::string PutText(std::string_view text);
 
     static bool IsKinsoku(std::string_view piece) { return IsKinsokuPiece(piece); }

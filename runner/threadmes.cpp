@@ -28,7 +28,7 @@ void TEventMessage::Execute() {
     State.ClickFlag = false;
     RestText = Text;
     while (!RestText.empty()) {
-        Story.DoSync([this] { SyncShowPage(); });
+        ShowPage();
         if (!RestText.empty()) {
             WaitForClick();
             Story.DoSync([this] { SyncClearPage(); });
@@ -37,8 +37,36 @@ void TEventMessage::Execute() {
     WaitForClick();
 }
 
+// A page with wait codes is drawn piece by piece, one pause after each piece. A click in a pause
+// ends it and the page's later pauses, so the rest shows at once; it does not also turn the page.
+void TEventMessage::ShowPage() {
+    Story.DoSync([this] { SyncShowPage(); });
+    bool hurried = false;
+    while (PageWaiting) {
+        if (!hurried) hurried = Pause();
+        Story.DoSync([this] { SyncGoOnPage(); });
+    }
+}
+
+// True when the player clicked to end it. A click just after the pause, before the rest is drawn,
+// is dropped too: it was meant for the pause, not for a page the player has not seen.
+bool TEventMessage::Pause() {
+    Waits = TPageWait::Pause;
+    Story.Sleep(WaitMilliseconds, [this] { return State.ClickFlag.load(); });
+    Waits = TPageWait::None;
+    return State.ClickFlag.exchange(false);
+}
+
 void TEventMessage::SyncShowPage() {
-    RestText = Pages.ShowPage(RestText);
+    const TPageRest rest = Pages.ShowPage(RestText);
+    RestText = rest.Text;
+    PageWaiting = rest.Waiting;
+}
+
+void TEventMessage::SyncGoOnPage() {
+    const TPageRest rest = Pages.GoOnPage(RestText);
+    RestText = rest.Text;
+    PageWaiting = rest.Waiting;
 }
 
 void TEventMessage::SyncClearPage() {
@@ -46,7 +74,9 @@ void TEventMessage::SyncClearPage() {
 }
 
 void TEventMessage::WaitForClick() {
+    Waits = TPageWait::Click;
     while (!State.ClickFlag)
         Story.Sleep(TQMBEngine::PollInterval, [this] { return State.ClickFlag.load(); });
     State.ClickFlag = false;
+    Waits = TPageWait::None;
 }

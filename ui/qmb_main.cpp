@@ -185,11 +185,21 @@ void TDorazuMain::EventMessageDone() {
     if (Story) Story->Nudge();
 }
 
-std::string TDorazuMain::ShowPage(const std::string &text) {
-    const std::string rest = MainMessage->PutText(text);
+TPageRest TDorazuMain::ShowPage(const std::string &text) {
+    TPageRest rest{MainMessage->PutText(text), false};
+    rest.Waiting = MainMessage->Waiting;
     // Without its background picture the window's view has no room to draw in.
     if (!MessageWindow->WinMessage->size().isEmpty()) MessageWindow->WinMessage->PutText(text);
     return rest;
+}
+
+TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
+    // Both views stopped at the same wait, unless the window's view filled its page first: then
+    // it keeps its page as it is until the click.
+    TPageRest left{MainMessage->PutText(rest), false};
+    left.Waiting = MainMessage->Waiting;
+    if (MessageWindow->WinMessage->Waiting) MessageWindow->WinMessage->PutText(rest);
+    return left;
 }
 
 void TDorazuMain::ClearPage() {

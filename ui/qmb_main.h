@@ -139,7 +139,8 @@ public:
                        const std::string &footer) override;
 
     // --- TMessagePages ---
-    std::string ShowPage(const std::string &text) override;
+    TPageRest ShowPage(const std::string &text) override;
+    TPageRest GoOnPage(const std::string &rest) override;
     void ClearPage() override;
 
 signals:

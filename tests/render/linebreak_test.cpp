@@ -43,16 +43,18 @@ public:
             Message = std::make_unique<TMessage>();
             Message->SetBackground(Filled(TMessage::DesignSize, Qt::black));
             Message->PieceDrawn = record;
-            Message->Sleep = [](int) {};
         }
     }
 
     void Write(const std::string &text) {
         if (Letterpad) return Pad->WriteText(text);
         std::string rest = Message->PutText(text);
-        while (!rest.empty()) {
-            Message->Clear();
-            ++Page;
+        while (!rest.empty() || Message->Waiting) {
+            // After a wait the page goes on; after a page wait the next page begins.
+            if (!Message->Waiting) {
+                Message->Clear();
+                ++Page;
+            }
             rest = Message->PutText(rest);
         }
     }

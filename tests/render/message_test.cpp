@@ -24,18 +24,15 @@ std::string Repeat(const std::string &utf8, int count) {
     return text;
 }
 
-// A message view of its designed size on a black background, recording what it draws and how
-// long it would sleep.
+// A message view of its designed size on a black background, recording what it draws.
 class MessageTest : public testing::Test {
 protected:
     TMessage View;
     std::vector<std::pair<QString, QPoint>> Pieces;
-    std::vector<int> Sleeps;
     TCell Cell{};
 
     void SetUp() override {
         View.SetBackground(Filled(TMessage::DesignSize, Qt::black));
-        View.Sleep = [this](int milliseconds) { Sleeps.push_back(milliseconds); };
         View.PieceDrawn = [this](const QString &piece, QRect cell) {
             Pieces.push_back({piece, cell.topLeft()});
         };
@@ -131,13 +128,14 @@ TEST_F(MessageTest, PauseEndsTheCallWithAnIndentedRest) {
     EXPECT_EQ(Pieces[3].second, PieceAt(1, 0));
 }
 
-// Codes as the view reads them: where each piece lands, what it draws, how long it sleeps.
+// Codes as the view reads them: where each piece lands, what it draws, where it stops for a wait.
+// The view is driven as the message thread drives it: after a wait the rest goes on at once.
 TEST_F(MessageTest, CodesMoveThePenAsTheirTableSays) {
     struct Case {
         const char *name;
         std::string text;
         std::vector<std::pair<const char *, QPoint>> pieces; // in cells: (column, line)
-        std::vector<int> sleeps;
+        std::vector<int> waits; // pieces drawn before each wait
     };
     const Case cases[] = {
         {"br", Euc("あ") + Br + Euc("い"), {{"あ", {0, 0}}, {"い", {0, 1}}}, {}},
@@ -146,10 +144,14 @@ TEST_F(MessageTest, CodesMoveThePenAsTheirTableSays) {
          {{"あ", {0, 0}}, {"い", {0, 2}}},
          {}},
         {"p at the start", P + Euc("あ"), {{"　", {0, 1}}, {"あ", {1, 1}}}, {}},
-        {"w holds the thread a second",
+        {"w stops the call and the rest goes on on the same line",
          Euc("あ") + W + Euc("い"),
          {{"あ", {0, 0}}, {"い", {1, 0}}},
-         {1000}},
+         {1}},
+        {"w at the start and the end",
+         W + Euc("あ") + W + W + Euc("い") + W,
+         {{"あ", {0, 0}}, {"い", {1, 0}}},
+         {0, 1, 1, 2}},
         {"style codes draw nothing",
          Bold + Euc("あ") + Plain + Col + EndCol + Euc("い"),
          {{"あ", {0, 0}}, {"い", {1, 0}}},
@@ -164,15 +166,22 @@ TEST_F(MessageTest, CodesMoveThePenAsTheirTableSays) {
         SCOPED_TRACE(test.name);
         View.Clear();
         Pieces.clear();
-        Sleeps.clear();
-        EXPECT_EQ(View.PutText(test.text), "");
+        std::vector<int> waits;
+        std::string rest = View.PutText(test.text);
+        while (View.Waiting) {
+            EXPECT_FALSE(View.Stopped);
+            EXPECT_FALSE(MarkShows()) << "a wait shows no mark";
+            waits.push_back(static_cast<int>(Pieces.size()));
+            rest = View.PutText(rest);
+        }
+        EXPECT_EQ(rest, "");
         ASSERT_EQ(Pieces.size(), test.pieces.size());
         for (std::size_t at = 0; at < Pieces.size(); ++at) {
             EXPECT_EQ(Pieces[at].first, QString::fromUtf8(test.pieces[at].first)) << at;
             const QPoint cell = test.pieces[at].second;
             EXPECT_EQ(Pieces[at].second, PieceAt(cell.y(), cell.x())) << at;
         }
-        EXPECT_EQ(Sleeps, test.sleeps);
+        EXPECT_EQ(waits, test.waits);
     }
 }
 

@@ -10,10 +10,17 @@
 
 namespace {
 
+std::string Pauses(int count) {
+    std::string title = "<ml_event>";
+    for (int at = 0; at < count; ++at)
+        title += "あ<w>";
+    return title + "</ml_event>";
+}
+
 TEST(Quit, EndsEveryThreadWithinASecondFromEachWait) {
     struct Case {
         const char *wait;
-        const char *title;
+        std::string title;
         std::function<bool(TGame &)> waiting; // true once the story has reached the wait
     };
     const Case cases[] = {
@@ -27,6 +34,8 @@ TEST(Quit, EndsEveryThreadWithinASecondFromEachWait) {
          [](TGame &game) { return game.Main().Selecter->isVisible(); }},
         {"modal box", "<ml_event><picture nothere.bmp></ml_event>",
          [](TGame &) { return QApplication::activeModalWidget() != nullptr; }},
+        {"a page of 300 pauses", Pauses(300),
+         [](TGame &game) { return game.MainText.contains("あ"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wait);
