@@ -9,7 +9,7 @@
 
 TForms::TForms() {
     Main = std::make_unique<TDorazuMain>();
-    Selecter = std::make_unique<TSelecter>();
+    Selecter = std::make_unique<TSelecter>(*Main);
     MessageWindow = std::make_unique<TMessageWindow>(*Main);
     Config = std::make_unique<TZazaConfig>(*Main, *MessageWindow);
     Information = std::make_unique<TInformation>();

@@ -12,6 +12,7 @@
 
 // The program's forms, made in start-up order and owned until the program ends: the main window
 // first, then the choice palette, the message window, the configuration dialog and the about box.
+// The palette and the message window are the main window's own windows; they go before it.
 // The game and the window tests make them the same way.
 struct TForms {
     TForms();

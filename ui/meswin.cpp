@@ -2,13 +2,13 @@
 
 #include "bitmap.h"
 #include "image.h"
+#include "keptwin.h"
 #include "qmb_main.h"
 #include "showmessage.h"
 
-
 TMessageWindow::TMessageWindow(TDorazuMain &main)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowStaysOnTopHint),
+    : QWidget(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowStaysOnTopHint),
       Main(main) {
     setObjectName("MessageWindow");
     setWindowTitle(QStringLiteral("Story message"));
@@ -18,6 +18,7 @@ TMessageWindow::TMessageWindow(TDorazuMain &main)
     setFont(font);
     // The palette, the message window and the dialogs never keep the program alive.
     setAttribute(Qt::WA_QuitOnClose, false);
+    Kept = new TKeptWindow(*this, true);
 
     WinMessage = new TMessage(this);
     WinMessage->setObjectName("WinMessage");

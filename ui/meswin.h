@@ -5,10 +5,12 @@
 #include <QWidget>
 
 class TDorazuMain;
+class TKeptWindow;
 
 // The message window: a small window that stays on top and shows the story's event messages
 // apart from the main window, on a background picture of its own. A click on it turns the page
-// like a click on the picture screen.
+// like a click on the picture screen. It belongs to the main window and can't be closed apart
+// from it.
 class TMessageWindow : public QWidget {
     Q_OBJECT
 
@@ -18,6 +20,7 @@ public:
     explicit TMessageWindow(TDorazuMain &main);
 
     TMessage *WinMessage;
+    TKeptWindow *Kept; // shows it; keeps it with the main window
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

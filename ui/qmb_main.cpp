@@ -4,6 +4,7 @@
 #include "configwin.h"
 #include "euc2uni.h"
 #include "fonts.h"
+#include "keptwin.h"
 #include "meswin.h"
 #include "showmessage.h"
 #include "splash.h"
@@ -178,6 +179,8 @@ void TDorazuMain::ShowEventMessage(const std::string &text) {
     connect(EventThread, &QThread::finished, this, &TDorazuMain::EventMessageDone);
     EventThread->start();
     StoryState.MessageBusy = true;
+    // Brought back if the player minimised it since.
+    ShowMessageViews();
 }
 
 void TDorazuMain::EventMessageDone() {
@@ -240,7 +243,10 @@ void TDorazuMain::SetMessageShow(bool on) {
 void TDorazuMain::ShowMessageViews() {
     if (!MessageShown) return;
     MainMessage->setVisible(!MessageWindowOn);
-    MessageWindow->setVisible(MessageWindowOn);
+    if (MessageWindowOn)
+        MessageWindow->Kept->Present();
+    else
+        MessageWindow->hide();
 }
 
 // --- the player ---

@@ -6,6 +6,7 @@
 #include "bitmap.h"
 #include "euc2uni.h"
 #include "fonts.h"
+#include "keptwin.h"
 #include "qmb_select.h"
 #include "resdialog.h"
 #include "showmessage.h"
@@ -256,8 +257,7 @@ void TDorazuMain::AddItem(std::int32_t value, const std::string &text) {
 
 void TDorazuMain::ShowSelecter() {
     Selecter->move(pos() + QPoint(64, 64));
-    Selecter->show();
-    Selecter->raise();
+    Selecter->Kept->Present();
 }
 
 // --- buttons the story waits for ---

@@ -2,6 +2,7 @@
 
 #include "euc2uni.h"
 #include "fonts.h"
+#include "keptwin.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -16,8 +17,8 @@ const char *const ValueProperty = "ChoiceValue";
 
 } // namespace
 
-TSelecter::TSelecter()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TSelecter::TSelecter(QWidget &owner)
+    : QWidget(&owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("Selecter");
     setWindowTitle(QStringLiteral("選択肢をドラッグしてください"));
     setAutoFillBackground(true);
@@ -25,6 +26,7 @@ TSelecter::TSelecter()
     setFont(PixelFont("ＭＳ Ｐゴシック", 12));
     // The palette never keeps the program alive once the main window has gone.
     setAttribute(Qt::WA_QuitOnClose, false);
+    Kept = new TKeptWindow(*this);
     setFixedWidth(Width);
     SetHeight(294);
 

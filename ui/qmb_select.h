@@ -9,9 +9,11 @@
 class QFrame;
 class QLabel;
 class QMimeData;
+class TKeptWindow;
 
 // The choice palette: a small floating window with up to six tiles, one phrase each, that the
-// player drags onto the main window to choose. It is made once and reused for every choice.
+// player drags onto the main window to choose. It is made once and reused for every choice. It
+// belongs to the main window (the owner) and can't be closed apart from it.
 class TSelecter : public QWidget {
     Q_OBJECT
 
@@ -22,12 +24,13 @@ public:
     // The drag of a tile carries its value in this format; a drag started on a tile's rim has none.
     static inline const QString ChoiceMime = QStringLiteral("application/x-lunaletta-choice");
 
-    TSelecter();
+    explicit TSelecter(QWidget &owner);
 
     QFrame *Panel1, *Panel2, *Panel3, *Panel4, *Panel5, *Panel6;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6;
 
     int ItemCount = 0;
+    TKeptWindow *Kept; // shows it; keeps it with the main window
 
     void ClearItems();
     // Puts the phrase (script text) with its value on the next tile; a seventh is not offered.

@@ -135,7 +135,7 @@ TEST_F(MessageTest, CodesMoveThePenAsTheirTableSays) {
         const char *name;
         std::string text;
         std::vector<std::pair<const char *, QPoint>> pieces; // in cells: (column, line)
-        std::vector<int> waits; // pieces drawn before each wait
+        std::vector<int> waits;                              // pieces drawn before each wait
     };
     const Case cases[] = {
         {"br", Euc("あ") + Br + Euc("い"), {{"あ", {0, 0}}, {"い", {0, 1}}}, {}},

@@ -2,6 +2,11 @@
 
 #include "game.h"
 
+#include "keptwin.h"
+#include "qmb_select.h"
+
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +48,29 @@ TEST(MessageWindow, AClickSetsTheClickFlag) {
     EXPECT_FALSE(game.Main().StoryState.ClickFlag);
     TGame::Click(game.MessageWindow().WinMessage);
     EXPECT_TRUE(game.Main().StoryState.ClickFlag);
+}
+
+// The message window and the palette are the main window's own windows, and showing them brings a
+// minimised one back. (The window manager's close, which they refuse, is a real-window test.)
+TEST(MessageWindow, ItAndThePaletteBelongToTheMainWindowAndComeBackWhenShown) {
+    TGame game;
+    game.Write("title.mle", "<fileread end>");
+    game.Start();
+    TSelecter &palette = *game.Forms->Selecter;
+    for (QWidget *window : {static_cast<QWidget *>(&game.MessageWindow()),
+                            static_cast<QWidget *>(&palette)}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_EQ(window->parentWidget(), &game.Main());
+        EXPECT_TRUE(window->isWindow());
+        TKeptWindow *kept = window == &palette ? palette.Kept : game.MessageWindow().Kept;
+        kept->Present();
+        ASSERT_TRUE(TGame::WaitFor([&] { return window->isVisible(); }));
+        EXPECT_EQ(window->windowHandle()->transientParent(), game.Main().windowHandle());
+        window->setWindowState(Qt::WindowMinimized);
+        kept->Present();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
 }
 
 } // namespace

@@ -28,6 +28,13 @@ int WhitePixels(const QImage &image) {
     return count;
 }
 
+std::string Pauses(int count) {
+    std::string text;
+    for (int at = 0; at < count; ++at)
+        text += "あ<w>";
+    return text;
+}
+
 class RealWindow : public testing::Test {
 protected:
     void SetUp() override {
@@ -104,12 +111,13 @@ TEST_F(RealWindow, ShowsA630By401ClientAreaAndTheMessageWindowWithText) {
     EXPECT_TRUE(Session.Game.waitForFinished(5000));
 }
 
-// Closed by the window manager, the game ends with status 0 within a second from every wait, and
+// Closed by the window manager, the game ends with status 0 within a second from every wait (a
+// pause of the message window's page too), and
 // Qt has nothing to say about a thread destroyed while running.
 TEST_F(RealWindow, TheWindowManagersCloseEndsTheGameFromEveryWait) {
     struct Case {
         const char *wait;
-        const char *title;
+        std::string title;
         const char *window; // the window that shows the wait has been reached
         bool openNotice;    // press the notice's first button on the way
         bool sky = false;   // the wait shows nothing of its own: the sky before it is on screen
@@ -122,6 +130,8 @@ TEST_F(RealWindow, TheWindowManagersCloseEndsTheGameFromEveryWait) {
         {"read-done button", "<ml_receive>手紙<readdone></ml_receive>", nullptr, true},
         {"modal notice", "<ml_receive>手紙</ml_receive>", "^Lunaletta$", false},
         {"modal box", "<ml_event><picture nothere.bmp></ml_event>", "^Lunaletta$", false},
+        {"a page of 300 pauses", "<ml_event><meswinon>" + Pauses(300) + "</ml_event>",
+         "Story message", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wait);

@@ -79,6 +79,20 @@ bool TSession::FindWindow(const QString &name, QRect &area) {
     return area.width() > 0;
 }
 
+QString TSession::WindowId(const QString &name) {
+    if (!Run("xdotool", {"search", "--name", name})) return {};
+    return Output.split('\n').first();
+}
+
+QString TSession::WindowState(const QString &window) {
+    if (window.isEmpty() || !Run("xprop", {"-id", window, "WM_STATE"})) return {};
+    for (const QString &line : Output.split('\n')) {
+        const QStringList pair = line.trimmed().split(": ");
+        if (pair.size() == 2 && pair[0] == "window state") return pair[1].trimmed();
+    }
+    return {};
+}
+
 void TSession::Click(QPoint at) {
     Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
     Run("xdotool", {"click", "1"});
@@ -123,7 +137,7 @@ void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, 
 }
 
 QString TSession::MissingTool() {
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xwininfo"})
+    for (const char *tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) return tool;
     return {};
 }

@@ -30,6 +30,10 @@ public:
     static bool WaitFor(const std::function<bool()> &condition, int milliseconds = 15000);
     // The visible window whose name matches, with its client area on the screen.
     bool FindWindow(const QString &name, QRect &area);
+    // The window whose name matches, mapped or not; empty when there is none.
+    QString WindowId(const QString &name);
+    // What WM_STATE says of the window: "Normal", "Iconic" or "Withdrawn"; empty without one.
+    QString WindowState(const QString &window);
     void Click(QPoint at);
     // Presses on the tile, moves the pointer in steps to the target and releases it there.
     void Drag(QPoint from, QPoint to);

@@ -1,0 +1,142 @@
+// The message window and the choice palette under a real window manager: they belong to the main
+// window (minimised and restored with it), come back when the story shows them, and stay when the
+// window manager is asked to close them.
+
+#include "session.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor Sky(0x40, 0x90, 0xE0);
+const QColor MessageBack(0x20, 0x20, 0x40);
+const QString MainName = QStringLiteral("Lunaletta for Tovex");
+const QString MessageName = QStringLiteral("Story message");
+const QString PaletteName = QStringLiteral("選択肢をドラッグ");
+
+int WhitePixels(const QImage &image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+        }
+    return count;
+}
+
+class OwnedWindows : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString tool = TSession::MissingTool(); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed";
+        if (!Session.Start()) GTEST_SKIP() << "no X server could be started";
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        static int argc = 1;
+        static char name[] = "windows_xwindow_test";
+        static char *argv[] = {name, nullptr};
+        Application = std::make_unique<QGuiApplication>(argc, argv);
+        WritePicture(Dir, "shuter01.bmp", {573, 129}, QColor(0x80, 0x80, 0x80));
+        WritePicture(Dir, "mesback.bmp", {585, 137}, MessageBack);
+        WritePicture(Dir, "sky.bmp", {640, 480}, Sky);
+    }
+
+    // Starts the game on the scenario and waits for the main window, the message window and the
+    // palette it opens with.
+    void StartWithPalette(const std::string &title) {
+        Dir.Write("title.mle", title);
+        ASSERT_TRUE(Session.StartGame(Dir));
+        QRect main;
+        ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow(MainName, main); }, 60000))
+            << "no main window: " << Session.Game.readAllStandardError().toStdString();
+        Client = QRect(main.x(), main.bottom() + 1 - 401, main.width(), 401);
+        ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow(MessageName, Message); }));
+        ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow(PaletteName, Palette); }));
+        MainId = Session.WindowId(MainName);
+        MessageId = Session.WindowId(MessageName);
+        PaletteId = Session.WindowId(PaletteName);
+    }
+
+    bool InState(const QString &window, const char *state) {
+        return Session.WaitFor([&] { return Session.WindowState(window) == state; }, 5000);
+    }
+
+    // Drags the palette's first tile onto the picture screen; true once the palette has gone.
+    bool Choose() {
+        const auto gone = [&] { return !Session.FindWindow(PaletteName, Palette); };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!Session.WaitFor([&] { return Session.FindWindow(PaletteName, Palette); }))
+                return false;
+            Session.Drag(Palette.topLeft() + QPoint(124, 28), Client.topLeft() + QPoint(500, 300));
+            if (Session.WaitFor(gone, 3000)) return true;
+        }
+        return false;
+    }
+
+    bool ShowsText(const QString &name) {
+        return Session.WaitFor([&] {
+            QRect area;
+            return Session.FindWindow(name, area) && WhitePixels(Session.Shot(area)) > 50;
+        });
+    }
+
+    TSession Session;
+    TScenarioDir Dir;
+    std::unique_ptr<QGuiApplication> Application;
+    QRect Client, Message, Palette;
+    QString MainId, MessageId, PaletteId;
+};
+
+// The player minimises the message window (the window manager takes the main window along); the
+// next message brings it back with its text.
+TEST_F(OwnedWindows, AMinimisedMessageWindowComesBackWithTheNextMessage) {
+    StartWithPalette("<ml_event><picture sky.bmp><meswinon>"
+                     "<select a><item 1>そら</item></select>つぎのてがみ</ml_event><fileread end>");
+    // Minimised in the short settling pause after the choice, before the message comes.
+    ASSERT_TRUE(Choose());
+    ASSERT_TRUE(Session.Run("xdotool", {"windowminimize", MessageId}));
+    EXPECT_TRUE(InState(MessageId, "Iconic"));
+    EXPECT_TRUE(InState(MessageId, "Normal")) << "the message window stayed minimised";
+    EXPECT_TRUE(InState(MainId, "Normal"));
+    EXPECT_TRUE(ShowsText(MessageName));
+}
+
+// Minimising the main window takes the message window and the palette with it, and restoring it
+// brings them back; the window manager's close leaves both where they are, and a drag still
+// chooses.
+TEST_F(OwnedWindows, BothGoWithTheMainWindowAndRefuseTheWindowManagersClose) {
+    StartWithPalette("<ml_event><picture sky.bmp><meswinon>"
+                     "<select a><item 1>そら</item></select>はい</ml_event><fileread end>");
+    ASSERT_TRUE(Session.Run("xdotool", {"windowminimize", MainId}));
+    EXPECT_TRUE(InState(MainId, "Iconic"));
+    EXPECT_TRUE(InState(MessageId, "Iconic")) << "the message window stayed on the desktop";
+    EXPECT_TRUE(InState(PaletteId, "Iconic")) << "the palette stayed on the desktop";
+    ASSERT_TRUE(Session.Run("wmctrl", {"-i", "-a", MainId}));
+    EXPECT_TRUE(InState(MessageId, "Normal"));
+    EXPECT_TRUE(InState(PaletteId, "Normal"));
+
+    // Closed from outside, and with Alt+F4 while active (a click makes it so).
+    const auto gone = [&] {
+        QRect area;
+        return !Session.FindWindow(MessageName, area) || !Session.FindWindow(PaletteName, area);
+    };
+    ASSERT_TRUE(Session.Run("wmctrl", {"-i", "-c", PaletteId}));
+    ASSERT_TRUE(Session.Run("wmctrl", {"-i", "-c", MessageId}));
+    EXPECT_FALSE(Session.WaitFor(gone, 1500));
+    ASSERT_TRUE(Session.FindWindow(PaletteName, Palette));
+    Session.Click(Palette.topLeft() + QPoint(124, 28));
+    Session.Run("xdotool", {"key", "alt+F4"});
+    ASSERT_TRUE(Session.FindWindow(MessageName, Message));
+    Session.Click(Message.center());
+    Session.Run("xdotool", {"key", "alt+F4"});
+    EXPECT_FALSE(Session.WaitFor(gone, 1500));
+    EXPECT_EQ(Session.Game.state(), QProcess::Running);
+
+    ASSERT_TRUE(Choose()) << "the drop after the closes was ignored";
+    EXPECT_TRUE(ShowsText(MessageName));
+    ASSERT_TRUE(Session.Run("wmctrl", {"-i", "-c", MainId}));
+    EXPECT_TRUE(Session.Game.waitForFinished(5000)) << "quitting is still the main window's";
+}
+
+} // namespace
