@@ -37,7 +37,7 @@ void TEventMessage::Execute() {
     WaitForClick();
 }
 
-// A page with wait codes is drawn piece by piece, one pause after each piece. A click in a pause
+// A page with wait codes is drawn a part at a time, with one pause after each part. A click in a pause
 // ends it and the page's later pauses, so the rest shows at once; it does not also turn the page.
 void TEventMessage::ShowPage() {
     Story.DoSync([this] { SyncShowPage(); });

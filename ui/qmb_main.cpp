@@ -18,6 +18,7 @@
 #include <QTabWidget>
 
 #include <ctime>
+#include <utility>
 
 TDorazuMain::TDorazuMain()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -189,20 +190,18 @@ void TDorazuMain::EventMessageDone() {
 }
 
 TPageRest TDorazuMain::ShowPage(const std::string &text) {
-    TPageRest rest{MainMessage->PutText(text), false};
-    rest.Waiting = MainMessage->Waiting;
+    std::string rest = MainMessage->PutText(text);
     // Without its background picture the window's view has no room to draw in.
     if (!MessageWindow->WinMessage->size().isEmpty()) MessageWindow->WinMessage->PutText(text);
-    return rest;
+    return {std::move(rest), MainMessage->Waiting};
 }
 
 TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
     // Both views stopped at the same wait, unless the window's view filled its page first: then
     // it keeps its page as it is until the click.
-    TPageRest left{MainMessage->PutText(rest), false};
-    left.Waiting = MainMessage->Waiting;
+    std::string left = MainMessage->PutText(rest);
     if (MessageWindow->WinMessage->Waiting) MessageWindow->WinMessage->PutText(rest);
-    return left;
+    return {std::move(left), MainMessage->Waiting};
 }
 
 void TDorazuMain::ClearPage() {
