@@ -272,9 +272,9 @@ void TDorazuMain::StoryFailed(const QByteArray &message) {
     const QString text = TE2Uni::ConvertDirect(message.toStdString());
     // The section that failed never files its letter: its lists come back here.
     PadHold.ReleaseAll();
-    auto *box = new QMessageBox(QMessageBox::Warning, ApplicationTitle,
-                                StoryErrorLead + QStringLiteral("\n\n") + text, QMessageBox::Ok,
-                                this);
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, ApplicationTitle,
+                        StoryErrorLead + QStringLiteral("\n\n") + text, QMessageBox::Ok, this);
     box->setObjectName("StoryError");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

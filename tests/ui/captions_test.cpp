@@ -33,8 +33,9 @@ TCaption LabelCaption(const QLabel &label) {
     const QFontMetrics metrics(label.font());
     const QRect room = label.contentsRect();
     if (label.wordWrap())
-        return {label.text(), room,
-                metrics.boundingRect(room, int(label.alignment()) | Qt::TextWordWrap, label.text())};
+        return {
+            label.text(), room,
+            metrics.boundingRect(room, int(label.alignment()) | Qt::TextWordWrap, label.text())};
     return {label.text(), room, QRect(room.topLeft(), metrics.size(0, label.text()))};
 }
 
@@ -89,9 +90,14 @@ TEST(Captions, EveryCaptionOfEveryFormFitsInItsComponent) {
     TReceiveDialog receive(&game.Main());
     TSendDialog send(&game.Main());
     TDoSendAccept accept(&game.Main());
-    const QWidget *forms[] = {&game.Main(),           game.Forms->Selecter.get(),
-                              &game.MessageWindow(),  game.Forms->Config.get(),
-                              game.Forms->Information.get(), &receive, &send, &accept};
+    const QWidget *forms[] = {&game.Main(),
+                              game.Forms->Selecter.get(),
+                              &game.MessageWindow(),
+                              game.Forms->Config.get(),
+                              game.Forms->Information.get(),
+                              &receive,
+                              &send,
+                              &accept};
     int captions = 0;
     for (const QWidget *form : forms) {
         SCOPED_TRACE(form->objectName().toStdString());

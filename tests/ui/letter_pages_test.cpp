@@ -12,9 +12,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -189,8 +189,7 @@ TEST(LetterPages, ATabCuesThePageWhereAButtonWaitsUntilItIsOpened) {
     const Case cases[] = {
         {"手紙を書く", &TDorazuMain::ShowStartWrite, main->TabWrite, main->TabReceive},
         {"手紙を送る", &TDorazuMain::ShowSendWrite, main->TabWrite, main->TabAlbum},
-        {"読み終えたら押してください", &TDorazuMain::ShowReadDone, main->TabReceive,
-         main->TabSend},
+        {"読み終えたら押してください", &TDorazuMain::ShowReadDone, main->TabReceive, main->TabSend},
     };
     for (const Case &wait : cases) {
         SCOPED_TRACE(wait.button);
@@ -257,8 +256,7 @@ TEST(LetterPages, APhraseDroppedBesideOrBelowThePadIsChosen) {
         {"below the pad", 11,
          [&] {
              EXPECT_LT(main->Writeing->height(), scroll->viewport()->height());
-             return scroll->viewport()->mapToGlobal(
-                 QPoint(20, scroll->viewport()->height() - 10));
+             return scroll->viewport()->mapToGlobal(QPoint(20, scroll->viewport()->height() - 10));
          }},
         {"on the scroll bar", 22,
          [&] {
