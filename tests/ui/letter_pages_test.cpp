@@ -10,6 +10,7 @@
 #include "sndaccept.h"
 #include "tabcue.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -105,6 +106,7 @@ TEST(LetterPages, TheWritingDeskFollowsItsNewestLine) {
 TEST(LetterPages, TheMailboxListIsGreyedWhileALetterIsWrittenAndWaitedFor) {
     TLetterGame game;
     QImage firstPicked;
+    bool popupOpened = false;
     game.Answers.Expect("ReceiveDialog", [](QWidget *dialog) { ClickButton(dialog, "開封する"); });
     game.Answers.Expect("ReceiveDialog", [&](QWidget *dialog) {
         // The player picked the first letter just before this one came.
@@ -114,6 +116,9 @@ TEST(LetterPages, TheMailboxListIsGreyedWhileALetterIsWrittenAndWaitedFor) {
         emit main->ReceiveSelect->activated(0);
         firstPicked = main->PostLetter->Shown();
         ClickButton(dialog, "開封する");
+        // And opened the list again, to pick once more while the new letter is written.
+        main->ReceiveSelect->showPopup();
+        popupOpened = main->ReceiveSelect->view()->isVisible();
     });
     game.Play("<ml_receive><title>一通目</title>一通目です。<footer footer.bmp></ml_receive>"
               "<ml_receive><title>二通目</title>二通目の手紙です。<br>長めに書きます。"
@@ -123,6 +128,8 @@ TEST(LetterPages, TheMailboxListIsGreyedWhileALetterIsWrittenAndWaitedFor) {
     ASSERT_EQ(main->ReceiveSelect->count(), 1);
     ASSERT_FALSE(firstPicked.isNull());
     EXPECT_FALSE(main->ReceiveSelect->isEnabled());
+    EXPECT_TRUE(popupOpened);
+    EXPECT_FALSE(main->ReceiveSelect->view()->isVisible()) << "the open list was closed";
     const QImage arrived = main->PostLetter->Shown();
     EXPECT_NE(arrived, firstPicked);
 
