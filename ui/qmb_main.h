@@ -27,6 +27,7 @@ class QTabWidget;
 class TDoSendAccept;
 class TDropTargets;
 class TInformation;
+class TLetterScrolls;
 class TMessageWindow;
 class TReceiveDialog;
 class TSelecter;
@@ -102,10 +103,11 @@ public:
     TSendDialog *LastSendDialog = nullptr;
     TDoSendAccept *LastSendAccept = nullptr;
     // The places that take a dropped phrase, the cue on the tab of a page where a button waits,
-    // and the lists greyed while the story writes on their pad.
+    // the lists greyed while the story writes on their pad, and where each letter's box stands.
     TDropTargets *DropTargets = nullptr;
     TTabCue *TabCue = nullptr;
     TPadHold PadHold;
+    TLetterScrolls *LetterScrolls = nullptr;
 
     void StartStory();
     // A click that turns the page or ends a click wait: the picture screen, the message view, the

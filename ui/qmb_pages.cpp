@@ -7,6 +7,7 @@
 #include "droptargets.h"
 #include "euc2uni.h"
 #include "fonts.h"
+#include "letterscroll.h"
 #include "qmb_select.h"
 #include "resdialog.h"
 #include "showmessage.h"
@@ -61,14 +62,6 @@ bool Listed(const std::vector<std::string> &titles, const std::string &title) {
         if (same) return true;
     }
     return false;
-}
-
-// Shows the top of a letter, or follows its newest line, in the scroll box that holds the pad.
-void ScrollLetter(QWidget *pad, bool toEnd) {
-    auto *scroll = qobject_cast<QScrollArea *>(pad->parentWidget()->parentWidget());
-    if (!scroll) return;
-    QScrollBar *bar = scroll->verticalScrollBar();
-    bar->setValue(toEnd ? bar->maximum() : bar->minimum());
 }
 
 // Lists a title without picking it: no item is selected until the player picks one.
@@ -148,6 +141,7 @@ void TDorazuMain::MakePages() {
     DropTargets->AddScrollBox(WriteScroll);
 
     TabCue = new TTabCue(*MailManeger);
+    LetterScrolls = new TLetterScrolls(this);
     PadHold.Pair(PostLetter, ReceiveSelect);
     PadHold.Pair(CarbonCopy, SendSelect);
 }
@@ -175,7 +169,7 @@ void TDorazuMain::SetPaper(TLetterPad pad, const std::string &file) {
     PadHold.Hold(Pad(pad));
     Pad(pad)->SetPaper(paper);
     // A new letter opens at its start.
-    ScrollLetter(Pad(pad), false);
+    LetterScrolls->Open(Pad(pad));
 }
 
 void TDorazuMain::AddSheet(TLetterPad pad, const std::string &file) {
@@ -183,7 +177,7 @@ void TDorazuMain::AddSheet(TLetterPad pad, const std::string &file) {
     if (!LoadBitmap(file, sheet)) throw TScriptError(file, "the picture can't be loaded");
     PadHold.Hold(Pad(pad));
     Pad(pad)->AddSheet(sheet);
-    if (pad == TLetterPad::Writeing) ScrollLetter(Writeing, true);
+    if (pad == TLetterPad::Writeing) LetterScrolls->Follow(Writeing);
 }
 
 void TDorazuMain::WriteLetter(TLetterPad pad, const std::string &text) {
@@ -195,7 +189,7 @@ void TDorazuMain::WriteLetter(TLetterPad pad, const std::string &text) {
     letterpad->show();
     // The writing desk follows the phrases as they are added, where the player looks; a received
     // letter stays where the player reads it, from its start.
-    if (pad == TLetterPad::Writeing) ScrollLetter(Writeing, true);
+    if (pad == TLetterPad::Writeing) LetterScrolls->Follow(Writeing);
 }
 
 void TDorazuMain::ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
@@ -209,7 +203,7 @@ void TDorazuMain::ShowLetter(TLetterpad *pad, const std::string &header, const s
     pad->WriteText(body);
     pad->AddSheet(footerPicture);
     pad->show();
-    ScrollLetter(pad, false);
+    LetterScrolls->Open(pad);
 }
 
 // --- filing ---

@@ -100,6 +100,27 @@ TEST(LetterPages, TheWritingDeskFollowsItsNewestLine) {
     EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
 }
 
+// Written on while another page is in front, the writing desk shows the newest line once the
+// player opens it.
+TEST(LetterPages, TheWritingDeskOpenedAfterAFlushShowsItsNewestLine) {
+    TLetterGame game;
+    game.MakeForms();
+    TDorazuMain *main = game.Main;
+    main->SetMailVisible(true);
+    main->show();
+    std::string lines;
+    for (int line = 0; line < 40; ++line)
+        lines += Euc("一行") + "\xFF\xF0";
+    main->SetPaper(TLetterPad::Writeing, "header.bmp");
+    main->WriteLetter(TLetterPad::Writeing, lines);
+    ASSERT_EQ(main->MailManeger->currentWidget(), main->TabReceive);
+    main->MailManeger->setCurrentWidget(main->TabWrite);
+    QScrollBar *bar = main->WriteScroll->verticalScrollBar();
+    ASSERT_TRUE(Until([&] { return bar->maximum() > 0; }));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(BottomInView(main->Writeing));
+}
+
 // While a letter arrives and the story waits for "読み終えたら押してください", the mailbox list is
 // greyed: neither the mouse nor the keyboard can pick a letter from it. A pick made before the
 // letter comes and one made after it is filed each draw one letter whole.
