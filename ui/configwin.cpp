@@ -56,21 +56,24 @@ TZazaConfig::TZazaConfig(TDorazuMain &main, TMessageWindow &messageWindow)
     ComboBox3->setGeometry(280, 32, 129, 21);
     connect(ComboBox3, &QComboBox::activated, this, &TZazaConfig::ComboBox3Change);
 
+    // The check boxes' captions in the installed 16 pixel font are wider and taller than the form's
+    // 297 x 17 boxes give them: each box and its frame are widened about the dialog's middle, and
+    // the box sits inside its frame.
     Bevel2 = SunkenFrame(this);
     Bevel2->setObjectName("Bevel2");
-    Bevel2->setGeometry(56, 88, 297, 25);
+    Bevel2->setGeometry(24, 88, 372, 25);
     CheckBox2 = new QCheckBox(QStringLiteral("BGM を 演奏する (MIDI環境)"), this);
     CheckBox2->setObjectName("CheckBox2");
-    CheckBox2->setGeometry(64, 88, 297, 17);
+    CheckBox2->setGeometry(32, 91, 356, 19);
     CheckBox2->setFont(PixelFont("ＭＳ Ｐゴシック", 16));
     CheckBox2->setEnabled(false); // the game plays no music
 
     Bevel1 = SunkenFrame(this);
     Bevel1->setObjectName("Bevel1");
-    Bevel1->setGeometry(56, 128, 297, 25);
+    Bevel1->setGeometry(24, 128, 372, 25);
     CheckBox1 = new QCheckBox(QStringLiteral("イベントメッセージをウィンドウ表示にする"), this);
     CheckBox1->setObjectName("CheckBox1");
-    CheckBox1->setGeometry(64, 128, 297, 17);
+    CheckBox1->setGeometry(32, 131, 356, 19);
     CheckBox1->setFont(PixelFont("ＭＳ Ｐゴシック", 16));
     CheckBox1->setChecked(true);
     connect(CheckBox1, &QCheckBox::clicked, this, &TZazaConfig::CheckBox1Click);

@@ -260,7 +260,6 @@ void TDorazuMain::MainScreenClick() {
 }
 
 bool TDorazuMain::eventFilter(QObject *watched, QEvent *event) {
-    if (DropTargetEvent(watched, event)) return true;
     if (watched == MainMessage) {
         const TClick click = ClickOf(*MainMessage, *event);
         if (click == TClick::Clicked) MainScreenClick();
@@ -286,11 +285,11 @@ void TDorazuMain::menu_configClick() {
 
 void TDorazuMain::StoryFailed(const QByteArray &message) {
     const QString text = TE2Uni::ConvertDirect(message.toStdString());
-    auto *box = new QMessageBox(QMessageBox::Warning, ApplicationTitle,
-                                QStringLiteral("The story has stopped on an error in the "
-                                               "scenario:\n\n") +
-                                    text,
-                                QMessageBox::Ok, this);
+    // The section that failed never files its letter: its lists come back here.
+    PadHold.ReleaseAll();
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, ApplicationTitle,
+                        StoryErrorLead + QStringLiteral("\n\n") + text, QMessageBox::Ok, this);
     box->setObjectName("StoryError");
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);

@@ -7,6 +7,7 @@
 #include "image.h"
 #include "letterpad.h"
 #include "message.h"
+#include "padhold.h"
 
 #include <QMainWindow>
 
@@ -24,11 +25,14 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class TDoSendAccept;
+class TDropTargets;
 class TInformation;
+class TLetterScrolls;
 class TMessageWindow;
 class TReceiveDialog;
 class TSelecter;
 class TSendDialog;
+class TTabCue;
 class TZazaConfig;
 
 // The main window: the picture screen with the story's message view over its lower part, and the
@@ -98,6 +102,12 @@ public:
     TReceiveDialog *LastReceiveDialog = nullptr;
     TSendDialog *LastSendDialog = nullptr;
     TDoSendAccept *LastSendAccept = nullptr;
+    // The places that take a dropped phrase, the cue on the tab of a page where a button waits,
+    // the lists greyed while the story writes on their pad, and where each letter's box stands.
+    TDropTargets *DropTargets = nullptr;
+    TTabCue *TabCue = nullptr;
+    TPadHold PadHold;
+    TLetterScrolls *LetterScrolls = nullptr;
 
     void StartStory();
     // A click that turns the page or ends a click wait: the picture screen, the message view, the
@@ -143,6 +153,11 @@ public:
     TPageRest GoOnPage(const std::string &rest) override;
     void ClearPage() override;
 
+    // What the box that tells the player the story ended on an error says first; the file and the
+    // reason follow, as the story thread's line on stderr gives them.
+    static inline const QString StoryErrorLead =
+        QStringLiteral("シナリオにエラーがあったため、物語はここで止まりました。");
+
 signals:
     // The story run ended on an error and the player has been told; for tests and tools.
     void StoryFailedShown(const QString &message);
@@ -171,8 +186,6 @@ private:
     TLetterpad *Pad(TLetterPad pad) const;
     // The four mail pages, their components in the order of the form (qmb_pages.cpp).
     void MakePages();
-    // The drag-over and drop handlers of the picture screen, the message view and the writing pad.
-    bool DropTargetEvent(QObject *watched, QEvent *event);
     // Draws a filed letter again on a pad, from its header, body and footer.
     void ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
                     const std::string &footer);

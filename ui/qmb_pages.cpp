@@ -4,14 +4,17 @@
 #include "qmb_main.h"
 
 #include "bitmap.h"
+#include "droptargets.h"
 #include "euc2uni.h"
 #include "fonts.h"
 #include "keptwin.h"
+#include "letterscroll.h"
 #include "qmb_select.h"
 #include "resdialog.h"
 #include "showmessage.h"
 #include "sndaccept.h"
 #include "snddialog.h"
+#include "tabcue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,12 +131,20 @@ void TDorazuMain::MakePages() {
     AlbumSwitch->setChecked(false);
     connect(AlbumSwitch, &QCheckBox::clicked, this, &TDorazuMain::AlbumSwitchClick);
 
-    // A phrase may be dropped on the picture screen, the message view or the writing pad.
-    for (QWidget *target : {static_cast<QWidget *>(MainScreen), static_cast<QWidget *>(MainMessage),
-                            static_cast<QWidget *>(Writeing)}) {
-        target->setAcceptDrops(true);
-        target->installEventFilter(this);
-    }
+    // A phrase may be dropped on the picture screen, the message view or the writing pad, and
+    // anywhere in the letter area around the pad.
+    DropTargets = new TDropTargets(
+        this, [this](QDragMoveEvent *event) { MainScreenDragOver(event); },
+        [this](QDropEvent *event) { MainScreenDragDrop(event); });
+    DropTargets->Add(MainScreen);
+    DropTargets->Add(MainMessage);
+    DropTargets->Add(Writeing);
+    DropTargets->AddScrollBox(WriteScroll);
+
+    TabCue = new TTabCue(*MailManeger);
+    LetterScrolls = new TLetterScrolls(this);
+    PadHold.Pair(PostLetter, ReceiveSelect);
+    PadHold.Pair(CarbonCopy, SendSelect);
 }
 
 // --- the mail pages ---
@@ -156,24 +167,30 @@ TLetterpad *TDorazuMain::Pad(TLetterPad pad) const {
 void TDorazuMain::SetPaper(TLetterPad pad, const std::string &file) {
     QImage paper;
     if (!LoadBitmap(file, paper)) throw TScriptError(file, "the picture can't be loaded");
+    PadHold.Hold(Pad(pad));
     Pad(pad)->SetPaper(paper);
+    // A new letter opens at its start.
+    LetterScrolls->Open(Pad(pad));
 }
 
 void TDorazuMain::AddSheet(TLetterPad pad, const std::string &file) {
     QImage sheet;
     if (!LoadBitmap(file, sheet)) throw TScriptError(file, "the picture can't be loaded");
+    PadHold.Hold(Pad(pad));
     Pad(pad)->AddSheet(sheet);
+    if (pad == TLetterPad::Writeing) LetterScrolls->Follow(Writeing);
 }
 
 void TDorazuMain::WriteLetter(TLetterPad pad, const std::string &text) {
     // Hidden while it grows: a shown pad would have its scroll box follow every strip.
     TLetterpad *letterpad = Pad(pad);
+    PadHold.Hold(letterpad);
     letterpad->hide();
     letterpad->WriteText(text);
     letterpad->show();
-    // The page follows the letter as it is written: the newest lines are in view.
-    QScrollArea *scroll = pad == TLetterPad::Writeing ? WriteScroll : ReceiveScroll;
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    // The writing desk follows the phrases as they are added, where the player looks; a received
+    // letter stays where the player reads it, from its start.
+    if (pad == TLetterPad::Writeing) LetterScrolls->Follow(Writeing);
 }
 
 void TDorazuMain::ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
@@ -187,6 +204,7 @@ void TDorazuMain::ShowLetter(TLetterpad *pad, const std::string &header, const s
     pad->WriteText(body);
     pad->AddSheet(footerPicture);
     pad->show();
+    LetterScrolls->Open(pad);
 }
 
 // --- filing ---
@@ -201,6 +219,8 @@ void TDorazuMain::AddAlbum(const std::string &file, const std::string &title) {
 
 void TDorazuMain::AddReceivedLetter(const std::string &body, const std::string &title,
                                     const std::string &header, const std::string &footer) {
+    // Filing is the section's last act on its pad.
+    PadHold.ReleaseAll();
     if (Listed(MailTitles, title)) return;
     MailTitles.push_back(title);
     MailHeaders.push_back(header);
@@ -211,6 +231,7 @@ void TDorazuMain::AddReceivedLetter(const std::string &body, const std::string &
 
 void TDorazuMain::AddSentLetter(const std::string &body, const std::string &title,
                                 const std::string &header, const std::string &footer) {
+    PadHold.ReleaseAll();
     if (Listed(SentTitles, title)) return;
     SentTitles.push_back(title);
     SentHeaders.push_back(header);
@@ -262,16 +283,20 @@ void TDorazuMain::ShowSelecter() {
 
 // --- buttons the story waits for ---
 
+// The story keeps whichever page is in front; the tab of the button's page is cued instead.
 void TDorazuMain::ShowStartWrite() {
     StartWrite->show();
+    TabCue->Cue(TabWrite);
 }
 
 void TDorazuMain::ShowSendWrite() {
     SendWrite->show();
+    TabCue->Cue(TabWrite);
 }
 
 void TDorazuMain::ShowReadDone() {
     ReceiveDone->show();
+    TabCue->Cue(TabReceive);
 }
 
 void TDorazuMain::StartWriteClick() {
@@ -288,21 +313,6 @@ void TDorazuMain::ReceiveDoneClick() {
 }
 
 // --- choice drops ---
-
-bool TDorazuMain::DropTargetEvent(QObject *watched, QEvent *event) {
-    if (watched != MainScreen && watched != MainMessage && watched != Writeing) return false;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-        MainScreenDragOver(static_cast<QDragMoveEvent *>(event));
-        return true;
-    case QEvent::Drop:
-        MainScreenDragDrop(static_cast<QDropEvent *>(event));
-        return true;
-    default:
-        return false;
-    }
-}
 
 void TDorazuMain::MainScreenDragOver(QDragMoveEvent *event) {
     event->acceptProposedAction();

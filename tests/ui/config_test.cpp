@@ -2,6 +2,8 @@
 
 #include "game.h"
 
+#include "euc.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +12,10 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -95,6 +101,55 @@ TEST(Configuration, TheEventFontReachesTheNextPageOfBothViews) {
     const auto [mainPicked, windowPicked] = secondPage(true);
     EXPECT_NE(mainPlain, mainPicked);
     EXPECT_NE(windowPlain, windowPicked);
+}
+
+// The second list steers the mailbox pad alone, the third the writing pad and the posted-letters
+// pad: a letter drawn after the pick comes out other than before it on those pads only.
+TEST(Configuration, TheLetterFontsReachTheirOwnPadsAndNoOther) {
+    const QString family = QStringLiteral("IPAMincho");
+    ASSERT_TRUE(QFontDatabase::families().contains(family));
+    struct Case {
+        const char *list;
+        std::vector<const char *> steered;
+    };
+    const Case cases[] = {{"ComboBox2", {"PostLetter"}}, {"ComboBox3", {"Writeing", "CarbonCopy"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        TGame game;
+        game.Picture("header.bmp", {573, 40}, QColor(200, 200, 255));
+        game.Picture("footer.bmp", {573, 20}, QColor(200, 255, 200));
+        game.Write("title.mle", "<fileread end>");
+        game.Start();
+        TDorazuMain &main = game.Main();
+        const std::string body = Euc("漢字で書いた手紙の本文");
+        main.AddReceivedLetter(body, "mail", "header.bmp", "footer.bmp");
+        main.AddSentLetter(body, "sendmail", "header.bmp", "footer.bmp");
+        // Each pad draws the same letter anew: the mailbox and posted-letters pads from their
+        // lists, the writing pad as the story writes on it.
+        auto drawAll = [&] {
+            emit main.ReceiveSelect->activated(0);
+            emit main.SendSelect->activated(0);
+            main.SetPaper(TLetterPad::Writeing, "header.bmp");
+            main.WriteLetter(TLetterPad::Writeing, body);
+            std::map<std::string, QImage> shown;
+            for (TLetterpad *pad : {main.PostLetter, main.Writeing, main.CarbonCopy})
+                shown[pad->objectName().toStdString()] = pad->Shown();
+            return shown;
+        };
+        const auto before = drawAll();
+        auto *list = game.Forms->Config->findChild<QComboBox *>(c.list);
+        list->setCurrentIndex(list->findText(family));
+        emit list->activated(list->currentIndex());
+        const auto after = drawAll();
+        for (TLetterpad *pad : {main.PostLetter, main.Writeing, main.CarbonCopy}) {
+            const std::string name = pad->objectName().toStdString();
+            const bool steered =
+                std::find_if(c.steered.begin(), c.steered.end(),
+                             [&](const char *other) { return name == other; }) != c.steered.end();
+            EXPECT_EQ(pad->TextFont.Font.family() == family, steered) << name;
+            EXPECT_EQ(before.at(name) != after.at(name), steered) << name;
+        }
+    }
 }
 
 TEST(AboutBox, ShowsTheKernelAndClosesOnItsButton) {

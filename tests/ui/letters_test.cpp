@@ -364,7 +364,9 @@ TEST(Letters, AlbumShowsPicturesAtTheirSizeOrStretched) {
     EXPECT_EQ(ShownAt(main->Album1, 200, 150), picture);
 }
 
-TEST(Letters, LongLetterScrollsToItsEndAndSwitchingPagesKeepsTheWait) {
+// A letter of many screens opens on its header, where reading begins, and picked again from the
+// mailbox after the player has scrolled to its end it opens there again.
+TEST(Letters, LongLetterOpensAtItsStartAndSwitchingPagesKeepsTheWait) {
     TLetterGame game;
     game.Answers.Expect("ReceiveDialog", [](QWidget *dialog) { ClickButton(dialog, "開封する"); });
     std::string lines;
@@ -377,7 +379,8 @@ TEST(Letters, LongLetterScrollsToItsEndAndSwitchingPagesKeepsTheWait) {
     QScrollBar *bar = main->ReceiveScroll->verticalScrollBar();
     EXPECT_GT(main->PostLetter->height(), 200 * 20);
     EXPECT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(main->PostLetter->visibleRegion().boundingRect().top(), 0) << "the header in view";
 
     for (QWidget *page : {main->TabWrite, main->TabSend, main->TabAlbum, main->TabReceive}) {
         main->MailManeger->setCurrentWidget(page);
@@ -386,10 +389,15 @@ TEST(Letters, LongLetterScrollsToItsEndAndSwitchingPagesKeepsTheWait) {
     EXPECT_TRUE(main->StoryState.WaitFlag);
     EXPECT_FALSE(main->ReceiveDone->isHidden());
     EXPECT_EQ(main->ReceiveSelect->count(), 0);
-    bar->setValue(0);
-    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(bar->maximum());
     QTest::mouseClick(main->ReceiveDone, Qt::LeftButton);
     ASSERT_TRUE(Until([&] { return main->ReceiveSelect->count() == 1; }));
+
+    main->ReceiveSelect->setCurrentIndex(0);
+    emit main->ReceiveSelect->activated(0);
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(main->PostLetter->visibleRegion().boundingRect().top(), 0);
 }
 
 // Closing the main window while the story waits for the player, in each of the new waits, ends

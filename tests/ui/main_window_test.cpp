@@ -237,6 +237,11 @@ TEST(MainWindow, AnErrorThatEndsTheStoryIsShownInABox) {
             box = game.Main().findChild<QMessageBox *>("StoryError");
             return box && box->isVisible();
         }));
+        // One Japanese sentence first, then the file and the reason.
+        EXPECT_TRUE(box->text().startsWith(TDorazuMain::StoryErrorLead + "\n\n"))
+            << box->text().toStdString();
+        EXPECT_EQ(box->text(), "シナリオにエラーがあったため、物語はここで止まりました。\n\n" +
+                                   box->text().mid(TDorazuMain::StoryErrorLead.size() + 2));
         EXPECT_TRUE(box->text().contains(c.said)) << box->text().toStdString();
         EXPECT_TRUE(StoryEnded(game));
         EXPECT_TRUE(game.Main().isVisible());

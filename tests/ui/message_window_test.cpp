@@ -1,13 +1,17 @@
-// The message window: its form, its background picture, and its click.
+// The message window: its form, its background picture, and its click; the pages of an event
+// message in both message views.
 
 #include "game.h"
 
 #include "keptwin.h"
 #include "qmb_select.h"
 
+#include <QCheckBox>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,80 @@ TEST(MessageWindow, ItAndThePaletteBelongToTheMainWindowAndComeBackWhenShown) {
         kept->Present();
         EXPECT_FALSE(window->isMinimized());
         EXPECT_TRUE(window->isVisible());
+    }
+}
+
+// Each page after the first starts on cleared views: where the first page drew and the second did
+// not, both views show their background again. The last page stays in view after its click.
+TEST(MessageViews, EachPageStartsOnClearedViewsAndTheLastPageStaysInView) {
+    TGame game;
+    game.Write("title.mle",
+               "<ml_event><meswinon>一頁目の文章はここまでです<pause>二</ml_event><fileread end>");
+    game.Start();
+    TMessage *views[] = {game.Main().MainMessage, game.MessageWindow().WinMessage};
+    std::vector<QRect> cells[2];
+    for (int view = 0; view < 2; ++view)
+        views[view]->PieceDrawn = [&, view](const QString &piece, QRect cell) {
+            (view == 0 ? game.MainText : game.WinText) += piece;
+            cells[view].push_back(cell);
+        };
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.WinText.contains("まで"); }));
+    const std::vector<QRect> firstPage[2] = {cells[0], cells[1]};
+    cells[0].clear();
+    cells[1].clear();
+    TGame::Click(game.Main().MainScreen);
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.WinText.contains("二"); }));
+
+    QImage lastPage[2];
+    for (int view = 0; view < 2; ++view) {
+        SCOPED_TRACE(views[view]->objectName().toStdString());
+        lastPage[view] = views[view]->Shown();
+        int compared = 0;
+        for (const QRect &cell : firstPage[view]) {
+            bool overdrawn = false;
+            for (const QRect &second : cells[view])
+                overdrawn = overdrawn || second.intersects(cell);
+            if (overdrawn) continue;
+            ++compared;
+            EXPECT_EQ(lastPage[view].copy(cell), views[view]->BackBitmap.copy(cell));
+        }
+        EXPECT_GE(compared, 8);
+    }
+    TGame::Click(game.Main().MainScreen);
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
+    EXPECT_FALSE(game.Main().StoryState.MessageBusy);
+    for (int view = 0; view < 2; ++view)
+        EXPECT_EQ(views[view]->Shown(), lastPage[view]) << views[view]->objectName().toStdString();
+}
+
+// The message window's view gets every page while the window is hidden: with the switch off, the
+// text goes over the picture screen; with the display off, nowhere in view.
+TEST(MessageViews, TheWindowsViewGetsEveryPageWhileTheWindowIsHidden) {
+    struct Case {
+        const char *hidden;
+        const char *title;
+        bool switchOff;
+    };
+    const Case cases[] = {
+        {"switch off", "<ml_event><meswinon>一頁<pause>二頁</ml_event><fileread end>", true},
+        {"display off", "<ml_event><meswinoff>一頁<pause>二頁</ml_event><fileread end>", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hidden);
+        TGame game;
+        game.Write("title.mle", c.title);
+        game.Start();
+        if (c.switchOff) game.Forms->Config->CheckBox1->click();
+        TMessage *view = game.MessageWindow().WinMessage;
+        for (const char *page : {"一頁", "二頁"}) {
+            ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains(page); }));
+            EXPECT_TRUE(game.WinText.contains(page));
+            EXPECT_FALSE(game.MessageWindow().isVisible());
+            EXPECT_NE(view->Shown(), view->BackBitmap) << "drawn on the view";
+            TGame::Click(game.Main().MainScreen);
+        }
+        ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
+        EXPECT_EQ(game.Main().Story->LastError(), "");
     }
 }
 

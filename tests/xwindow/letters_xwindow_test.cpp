@@ -1,7 +1,8 @@
 // The game in a real X session (Xvfb with the openbox window manager), played with the mouse
 // through xdotool: a choice dragged onto the picture screen, a letter opened and read, a reply
-// composed by dragging onto the writing pad, rewritten once and posted. What happened is read from
-// screenshots, so a drop that is ignored or a button that does not respond makes the test fail.
+// composed by dragging onto the writing pad and onto the grey below it, rewritten once and posted.
+// What happened is read from screenshots, so a drop that is ignored or a button that does not
+// respond makes the test fail.
 
 #include "session.h"
 
@@ -40,12 +41,27 @@ const QPoint SendSelectPoint(80, 46);
 // Clear of the palette, which stands over the window 64 pixels in from its corner; the pad point
 // lies on the header, as before the first flush the pad is no taller.
 const QPoint PadPoint(450, 95);
+// On the grey of the writing desk's letter area below a pad that shows only its header.
+const QPoint BelowPadPoint(450, 250);
+// Inside the writing desk's tab, around its caption, clear of the picture screen around the tabs.
+const QRect DeskTabArea(20, 14, 44, 12);
 const QPoint ScreenPoint(500, 300);
 // Where the writing pad's text is, below its header, in client coordinates.
 const QRect PadText(30, 110, 540, 120);
 
 bool Magenta(QRgb pixel) {
     return qRed(pixel) > 180 && qBlue(pixel) > 180 && qGreen(pixel) < 90;
+}
+
+// The highlight colour of the tab cue, and nothing else of the tab bar: strong blue, little red.
+int CountHighlight(const QImage &image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += qBlue(pixel) > 150 && qBlue(pixel) > qRed(pixel) + 80;
+        }
+    return count;
 }
 
 int CountMagenta(const QImage &image) {
@@ -142,7 +158,14 @@ TEST(RealWindow, ALetterIsReadAnsweredRewrittenAndPostedWithTheMouse) {
         session.Click(dialog.topLeft() + QPoint(164, 64));
         return session.WaitFor([&] { return !notice(333); }, 1500);
     })) << "つづく did not respond";
+    // "手紙を書く" waits on the writing desk while the mailbox stays in front: the desk's tab is
+    // cued until the player opens it.
+    const auto deskCue = [&] {
+        return CountHighlight(session.Shot(DeskTabArea.translated(client.topLeft())));
+    };
+    EXPECT_TRUE(session.WaitFor([&] { return deskCue() > 10; })) << "no cue on the desk's tab";
     session.Click(at(DeskTab));
+    EXPECT_TRUE(session.WaitFor([&] { return deskCue() == 0; })) << "the cue stayed";
     ASSERT_TRUE(press(StartWritePoint, paletteOpen)) << "手紙を書く did not respond";
 
     // First attempt: "いいえ" in black; then 書き直す.
@@ -154,7 +177,7 @@ TEST(RealWindow, ALetterIsReadAnsweredRewrittenAndPostedWithTheMouse) {
 
     // Second attempt: the pad starts again; "はい" writes the reply in magenta; it is posted.
     ASSERT_TRUE(session.WaitFor(paletteOpen)) << "書き直す did not run the letter again";
-    ASSERT_TRUE(choose(1, at(PadPoint))) << "the drop on the writing pad was ignored";
+    ASSERT_TRUE(choose(1, at(BelowPadPoint))) << "the drop below the writing pad was ignored";
     ASSERT_TRUE(session.WaitFor([&] {
         return CountMagenta(session.Shot(PadText.translated(client.topLeft()))) > 50;
     })) << "the reply was not written on the pad";

@@ -1,0 +1,30 @@
+#include "padhold.h"
+
+#include <QWidget>
+
+void TPadHold::Pair(QWidget *pad, QWidget *list) {
+    Pairs.push_back({pad, list, false});
+}
+
+void TPadHold::Hold(QWidget *pad) {
+    for (TPair &pair : Pairs)
+        if (pair.Pad == pad && !pair.Held) {
+            pair.Held = true;
+            // A disabled list also closes its open drop-down, so a pick begun earlier can't land.
+            pair.List->setEnabled(false);
+        }
+}
+
+void TPadHold::ReleaseAll() {
+    for (TPair &pair : Pairs)
+        if (pair.Held) {
+            pair.Held = false;
+            pair.List->setEnabled(true);
+        }
+}
+
+bool TPadHold::Held(const QWidget *pad) const {
+    for (const TPair &pair : Pairs)
+        if (pair.Pad == pad) return pair.Held;
+    return false;
+}
