@@ -27,6 +27,9 @@ class TPathPlayer : public TScriptedPlayer {
 public:
     bool Branching = false;
     bool MergeStates = false;
+    bool WithParameters = false; // the parameters line before the last
+    std::uint64_t MaxShown = 0;
+    int MaxFiles = 0;
     std::set<std::string> *Seen = nullptr;
     std::set<std::string> FilesRead;
     std::set<std::pair<std::string, int>> SectionsRun;
@@ -38,15 +41,29 @@ public:
         };
     }
 
-    void ScriptFileRead(const std::string &fileName) override { FilesRead.insert(fileName); }
+    void ScriptFileRead(const std::string &fileName) override {
+        FilesRead.insert(fileName);
+        WalkFile = fileName;
+        if (++FileReads > MaxFiles)
+            throw TScriptError(fileName, "the walk has read " + std::to_string(MaxFiles) +
+                                             " script files on this path without reaching the "
+                                             "end (--max-files); the story may never end");
+    }
     void SectionStarted(const std::string &fileName, int line, const std::string &kind) override {
+        WalkFile = fileName;
         SectionsRun.insert({fileName, line});
         Record("section " + fileName + ":" + std::to_string(line) + " " + kind,
                "{\"type\":\"section\",\"file\":" + JsonString(fileName) +
                    ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) + "}");
     }
 
+    void DoSync(const std::function<void()> &operation) override {
+        CheckShown();
+        TScriptedPlayer::DoSync(operation);
+    }
+
     void Sleep(TWait reason, int milliseconds) override {
+        CheckShown();
         if (reason == TWait::Choice && Drops.empty() && !Offered.empty()) {
             if (!Branching) {
                 Drops.push_back(Offered.front().first);
@@ -70,7 +87,23 @@ public:
         return "{\"type\":\"parameters\",\"values\":{" + values + "}}";
     }
 
+protected:
+    void Ending() override {
+        if (WithParameters) Record("parameters", Parameters());
+    }
+
 private:
+    std::string WalkFile = "title.mle"; // the script file the walk is in
+    int FileReads = 0;
+
+    void CheckShown() {
+        if (StoryState.Shown > MaxShown)
+            throw TScriptError(WalkFile, "the walk has shown or waited for " +
+                                             std::to_string(MaxShown) +
+                                             " things on this path without reaching the end "
+                                             "(--max-shown); the story may never end");
+    }
+
     // Everything that steers the rest of the story from this choice on.
     std::string StateKey() {
         std::string key;
@@ -98,15 +131,25 @@ std::string ChoiceList(const std::vector<std::int32_t> &choices) {
 
 } // namespace
 
+void TQMBPlay::Emit(std::vector<std::string> &lines, const std::string &line) {
+    LastLine = line;
+    if (Output)
+        Output(line);
+    else
+        lines.push_back(line);
+}
+
 std::vector<std::string> TQMBPlay::PlayOnce() {
+    std::vector<std::string> lines;
     TPathPlayer player;
     player.Drops.assign(Choices.begin(), Choices.end());
     player.Rewrites = Rewrites;
     player.StoryState.Random.Seed(Seed);
+    player.MaxShown = MaxShown;
+    player.MaxFiles = MaxFiles;
+    player.WithParameters = true;
+    player.JsonSink = [&](const std::string &line) { Emit(lines, line); };
     player.PlayStory();
-    std::vector<std::string> lines = player.Events();
-    lines.push_back(player.Parameters());
-    std::rotate(lines.end() - 2, lines.end() - 1, lines.end()); // parameters before the end
     return lines;
 }
 
@@ -134,6 +177,8 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         player.Branching = true;
         player.MergeStates = Rewrites == 0;
         player.Seen = &seen;
+        player.MaxShown = MaxShown;
+        player.MaxFiles = MaxFiles;
         ++EngineRuns;
         try {
             player.PlayStory();
@@ -156,10 +201,10 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         const std::string choices = ChoiceList(prefix);
         if (last == "end") {
             ++Ended;
-            lines.push_back("{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true}");
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true}");
         } else {
             const std::string message = last.substr(std::string("error ").size());
-            lines.push_back("{\"type\":\"path\",\"choices\":" + choices +
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices +
                             ",\"end\":false,\"error\":" + JsonString(message) + "}");
             errors += std::string(errors.empty() ? "" : ",") + "{\"choices\":" + choices +
                       ",\"message\":" + JsonString(message) + "}";
@@ -184,7 +229,7 @@ std::vector<std::string> TQMBPlay::AllPaths() {
                         "{\"file\":" + JsonString(section.File) +
                         ",\"line\":" + std::to_string(section.Line) +
                         ",\"kind\":" + JsonString(section.Kind) + "}";
-    lines.push_back(
+    Emit(lines,
         "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
         ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
         ",\"engine_runs\":" + std::to_string(EngineRuns) +

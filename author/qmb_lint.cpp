@@ -26,7 +26,12 @@ int main(int argc, char **argv) {
         return 64;
     }
     TQMBLint lint(folder);
-    lint.Check();
+    try {
+        lint.Check();
+    } catch (const std::exception &error) {
+        // Whatever stopped the check, the author learns of it as of any other error.
+        lint.Findings.push_back({folder, 1, 1, true, std::string("the check stopped: ") + error.what()});
+    }
     if (json)
         std::cout << TQMBLint::Json(lint.Findings) << "\n";
     else

@@ -65,8 +65,8 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
          {"title.mle:2:1: error: <include> names 'gone.mle', which is missing"}},
         {"<ml_event>\n<picture Upper.BMP>\n</ml_event><fileread end>",
          {"title.mle:2:1: warning: <picture> names 'upper.bmp', which is there only as "
-          "'Upper.bmp'; "
-          "the game looks for the name in small letters, rename the file"}},
+          "'Upper.bmp', with other letters; names in scripts are read in small letters, rename "
+          "the file"}},
         {"<ml_event>\n<select a></select>\n</ml_event><fileread end>",
          {"title.mle:2:1: warning: <select> offers no <item>: it shows nothing and doesn't wait"}},
         {"<ml_event>\n<select a><item 1>a</item><item 2>b</item><item 3>c</item><item 4>d</item>"
@@ -122,7 +122,8 @@ TEST(Lint, TellsBytesThatAreNotEucJpAndGuessesTheEncoding) {
     const Case cases[] = {
         {"<ml_event>\n\xE3\x81\x82</ml_event><fileread end>",
          "title.mle:2:1: error: byte 0xE3 is not EUC-JP (only ASCII and JIS X 0208 characters "
-         "show as written); the file looks like UTF-8: save it as EUC-JP"},
+         "show as written); the file looks like UTF-8: save it as EUC-JP, for example with iconv "
+         "-f UTF-8 -t EUC-JP 'title.mle' > 'title.mle.euc' && mv 'title.mle.euc' 'title.mle'"},
         {"<ml_event>\nab\x82\xA0</ml_event><fileread end>",
          "title.mle:2:3: error: byte 0x82 is not EUC-JP (only ASCII and JIS X 0208 characters "
          "show as written); the file looks like Shift_JIS: save it as EUC-JP"},
@@ -175,26 +176,32 @@ TEST(Lint, TellsEveryHostilePictureAsOneThatFailsToLoad) {
         dir.Write("title.mle", "<ml_event>\n<picture " + name + ">\n</ml_event><fileread end>");
         std::string why = "fails to load as a picture";
         if (picture.Kind == THostilePicture::Directory) why = "is a folder";
-        if (picture.Kind == THostilePicture::Fifo ||
-            picture.Kind == THostilePicture::EndlessDevice ||
-            picture.Kind == THostilePicture::DanglingLink)
+        if (picture.Kind == THostilePicture::Fifo || picture.Kind == THostilePicture::DanglingLink)
             why = "is no regular file";
-        EXPECT_EQ(Lint(dir), std::vector<std::string>{"title.mle:2:1: warning: <picture> names '" +
-                                                      name + "', which " + why});
+        // A link out of the folder is refused as a name before anything is read.
+        if (picture.Kind == THostilePicture::EndlessDevice)
+            EXPECT_EQ(Lint(dir), std::vector<std::string>{
+                                     "title.mle:2:1: error: <picture>: '" + name +
+                                     "' leads through a link to /dev/zero, outside the scenario "
+                                     "folder; a scenario reads files only inside its folder"});
+        else
+            EXPECT_EQ(Lint(dir),
+                      std::vector<std::string>{"title.mle:2:1: warning: <picture> names '" + name +
+                                               "', which " + why});
     }
 }
 
-// A pipe or a device named as a script is told, not read: reading it would never end.
+// A pipe named as a script is told, not read: reading it would never end.
 TEST(Lint, TellsAScriptThatIsNoRegularFile) {
     TScenarioDir pipe;
     ASSERT_EQ(::mkfifo((pipe.Path / "title.mle").c_str(), 0600), 0);
     EXPECT_EQ(Lint(pipe), std::vector<std::string>{
                               "title.mle:1:1: error: the first script file is no regular file"});
-    TScenarioDir device;
-    std::filesystem::create_symlink("/dev/zero", device.Path / "zero.mle");
-    device.Write("title.mle", "<ml_event>\n<include zero.mle>\n</ml_event><fileread end>");
-    EXPECT_EQ(Lint(device), std::vector<std::string>{"title.mle:2:1: error: <include> names "
-                                                     "'zero.mle', which is no regular file"});
+    TScenarioDir included;
+    ASSERT_EQ(::mkfifo((included.Path / "pipe.mle").c_str(), 0600), 0);
+    included.Write("title.mle", "<ml_event>\n<include pipe.mle>\n</ml_event><fileread end>");
+    EXPECT_EQ(Lint(included), std::vector<std::string>{"title.mle:2:1: error: <include> names "
+                                                       "'pipe.mle', which is no regular file"});
 }
 
 TEST(Lint, FindsTheBundledSampleClean) {
