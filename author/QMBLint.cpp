@@ -681,7 +681,7 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
             ScriptFile(args[0], &place, name);
         } else if (name == "fileread") {
             EventNext[file.Name].insert(args[0]);
-            ReadsOnward.insert(file.Name);
+            EventFilereads[file.Name].emplace_back(args[0], depth > 0);
             Next[file.Name].insert(args[0]);
             if (args[0] != "end") ScriptFile(args[0], &place, name);
         }
@@ -774,13 +774,17 @@ void TQMBLint::CheckNesting() {
 
 void TQMBLint::CheckQuietRounds(const std::map<std::string, std::set<std::string>> &chain) {
     // A file that surely shows nothing leads surely to one next file: its top-level fileread, or
-    // title.mle when it has no fileread at all. Following those, a file met again is a round the
+    // else the last fileread of its events when no condition is around it, or title.mle when it
+    // has no fileread at all. Following those, a file met again is a round the
     // game ends with "came back without showing anything".
     const auto quietNext = [&](const std::string &file) -> std::string {
         if (!Files.count(file) || Shows.count(file)) return {};
         if (TopFileread.count(file))
             return TopFileread.at(file) == "end" ? "" : TopFileread.at(file);
-        return ReadsOnward.count(file) ? "" : "title.mle";
+        const auto onward = EventFilereads.find(file);
+        if (onward == EventFilereads.end()) return "title.mle";
+        const auto &[last, conditional] = onward->second.back();
+        return conditional || last == "end" ? "" : last;
     };
     std::map<std::string, int> state; // 1 on the walk now, 2 done
     std::vector<std::vector<std::string>> rounds;

@@ -126,6 +126,8 @@ private:
     std::map<std::string, std::vector<TNestingSite>> Nesting;
     std::set<std::pair<std::string, int>> AreaDepths; // (file, depth) with an area recorded
     std::set<std::string> Shows;       // script files with a section that may show or wait
-    std::set<std::string> ReadsOnward; // script files with a fileread inside an event
+    // The filereads inside a file's events, in order: the file named, and whether a condition
+    // is around the tag.
+    std::map<std::string, std::vector<std::pair<std::string, bool>>> EventFilereads;
     std::map<std::string, std::string> TopFileread; // a file's top-level fileread, if any
 };

@@ -5,6 +5,7 @@
 #include "euc2uni.h"
 #include "fonts.h"
 #include "meswin.h"
+#include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
 
@@ -195,6 +196,10 @@ std::string TDorazuMain::ShowPage(const std::string &text) {
 void TDorazuMain::ClearPage() {
     MainMessage->Clear();
     MessageWindow->WinMessage->Clear();
+}
+
+void TDorazuMain::ScriptLooksUtf8(const std::string &file) {
+    TScriptNotice::TellUtf8(file, this);
 }
 
 void TDorazuMain::SetMessageShow(bool on) {
