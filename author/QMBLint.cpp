@@ -317,7 +317,8 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
     std::string why;
     if (!Source.ReadScript(name, raw, why)) {
         if (askedBy)
-            Report(*askedBy, true, "<" + tag + "> names '" + name + "', which can't be read: " + why);
+            Report(*askedBy, true,
+                   "<" + tag + "> names '" + name + "', which can't be read: " + why);
         else
             Report(name, true, "the first script file can't be read: " + why);
         return;
@@ -626,9 +627,9 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
             }
         if (!numbersOk) continue;
 
-        static const std::set<std::string> showing = {"br", "p", "w", "pause", "b", "/b", "col",
-                                                      "/col", "picture", "you", "me",
-                                                      "clickwait", "include"};
+        static const std::set<std::string> showing = {"br", "p",         "w",      "pause",   "b",
+                                                      "/b", "col",       "/col",   "picture", "you",
+                                                      "me", "clickwait", "include"};
         if (showing.count(name)) Shows.insert(file.Name);
         if (name == "b" && !style.Bold) style.Bold = place;
         if (name == "/b") style.Bold.reset();

@@ -125,7 +125,7 @@ private:
     // For each script file: its includes, and the first area tag at each depth.
     std::map<std::string, std::vector<TNestingSite>> Nesting;
     std::set<std::pair<std::string, int>> AreaDepths; // (file, depth) with an area recorded
-    std::set<std::string> Shows;       // script files with a section that may show or wait
+    std::set<std::string> Shows; // script files with a section that may show or wait
     // The filereads inside a file's events, in order: the file named, and whether a condition
     // is around the tag.
     std::map<std::string, std::vector<std::pair<std::string, bool>>> EventFilereads;

@@ -16,8 +16,8 @@ void TQMBLint::CheckPhrase(const std::string &phrase, const TPlace &place) {
     if (lines > TTileFit::Lines)
         Report(place, false,
                "the phrase takes " + std::to_string(lines) +
-                   " lines in the palette's font; a tile shows " +
-                   std::to_string(TTileFit::Lines) + ", the rest is cut off");
+                   " lines in the palette's font; a tile shows " + std::to_string(TTileFit::Lines) +
+                   ", the rest is cut off");
 }
 
 void TQMBLint::CheckNesting() {
@@ -61,8 +61,9 @@ void TQMBLint::CheckNesting() {
             Report(stop->Place, true, "<" + stop->Tag + "> goes past the limit: " + past);
         else
             Report(stop->Place, false,
-                   "<" + stop->Tag + "> may go past the limit: when the conditions on the way "
-                                     "hold, " +
+                   "<" + stop->Tag +
+                       "> may go past the limit: when the conditions on the way "
+                       "hold, " +
                        past);
     }
 }

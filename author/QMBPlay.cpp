@@ -24,7 +24,7 @@ struct TMerged {};
 class TPathPlayer : public TScriptedPlayer {
 public:
     bool Branching = false;
-    bool BoundReached = false; // the run ended at --max-shown or --max-files
+    bool BoundReached = false;        // the run ended at --max-shown or --max-files
     std::vector<std::int32_t> Chosen; // every phrase taken in this run, in order
     // Where the walk goes next: the choices of each phrase not taken, the last to be walked
     // first, so that the paths come in depth-first order.
@@ -110,9 +110,9 @@ private:
         if (StoryState.Shown <= MaxShown) return;
         BoundReached = true;
         throw TScriptError(WalkFile, "the walk has shown or waited for " +
-                                             std::to_string(MaxShown) +
-                                             " things on this path without reaching the end "
-                                             "(--max-shown); the story may never end");
+                                         std::to_string(MaxShown) +
+                                         " things on this path without reaching the end "
+                                         "(--max-shown); the story may never end");
     }
 
     // Everything that steers the rest of the story from this choice on.
@@ -246,11 +246,11 @@ std::vector<std::string> TQMBPlay::AllPaths() {
                         ",\"line\":" + std::to_string(section.Line) +
                         ",\"kind\":" + JsonString(section.Kind) + "}";
     Emit(lines,
-        "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
-        ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
-        ",\"engine_runs\":" + std::to_string(EngineRuns) +
-        ",\"path_limit_reached\":" + (limited ? "true" : "false") +
-        ",\"bound_reached\":" + (bounded ? "true" : "false") + ",\"errors\":[" + errors +
-        "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
+         "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
+             ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
+             ",\"engine_runs\":" + std::to_string(EngineRuns) +
+             ",\"path_limit_reached\":" + (limited ? "true" : "false") +
+             ",\"bound_reached\":" + (bounded ? "true" : "false") + ",\"errors\":[" + errors +
+             "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
     return lines;
 }

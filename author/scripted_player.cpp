@@ -191,8 +191,8 @@ void TScriptedPlayer::SetMessageShow(bool on) {
 }
 
 void TScriptedPlayer::ScriptLooksUtf8(const std::string &file) {
-    const std::string text = file + " looks like UTF-8; scripts are EUC-JP: " +
-                             TScenarioFolder::Utf8Conversion(file);
+    const std::string text =
+        file + " looks like UTF-8; scripts are EUC-JP: " + TScenarioFolder::Utf8Conversion(file);
     Record("notice " + text, Json("notice") + Field("text", text) + "}");
 }
 

@@ -17,8 +17,7 @@ std::string TScenarioFolder::Refusal(const std::string &name) const {
         return "'" + name + "' is an absolute name; a scenario reads files only inside its folder";
     for (const auto &part : path)
         if (part == "..")
-            return "'" + name +
-                   "' has a '..' part; a scenario reads files only inside its folder";
+            return "'" + name + "' has a '..' part; a scenario reads files only inside its folder";
     // Links are followed as far as they go; what is not there yet can't lead anywhere else.
     std::error_code failure;
     const auto base = std::filesystem::canonical(Folder, failure);
@@ -45,7 +44,8 @@ int TScenarioFolder::OpenScript(const std::string &name, std::string &why) const
         why = other.empty() ? std::strerror(error)
                             : "there is no '" + name + "', but there is '" + other +
                                   "', with other letters; names in scripts are read in small "
-                                  "letters, so rename the file to '" + name + "'";
+                                  "letters, so rename the file to '" +
+                                  name + "'";
         return -1;
     }
     struct stat status {};
@@ -124,11 +124,11 @@ bool TScenarioFolder::LooksUtf8(std::string_view raw) {
     bool beyondAscii = false;
     for (size_t at = 0; at < raw.size();) {
         const auto byte = static_cast<unsigned char>(raw[at]);
-        const size_t length = byte < 0x80                  ? 1
+        const size_t length = byte < 0x80                   ? 1
                               : byte >= 0xC2 && byte < 0xE0 ? 2
-                              : (byte >> 4) == 0xE           ? 3
+                              : (byte >> 4) == 0xE          ? 3
                               : byte >= 0xF0 && byte < 0xF5 ? 4
-                                                             : 0;
+                                                            : 0;
         if (length == 0 || at + length > raw.size()) return false;
         for (size_t next = 1; next < length; ++next)
             if ((static_cast<unsigned char>(raw[at + next]) & 0xC0) != 0x80) return false;

@@ -14,7 +14,8 @@ QString TScriptNotice::Utf8Text(const std::string &file) {
 }
 
 std::string TScriptNotice::Utf8Line(const std::string &file) {
-    return "lunaletta: " + file + ": the file looks like UTF-8, but scripts are EUC-JP; convert it: " +
+    return "lunaletta: " + file +
+           ": the file looks like UTF-8, but scripts are EUC-JP; convert it: " +
            TScenarioFolder::Utf8Conversion(file);
 }
 

@@ -4,6 +4,7 @@
 #include "bitmap.h"
 #include "scenario_dir.h"
 #include "scripted_player.h"
+#include "unreadable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,15 @@ struct TRun {
     int Status = -1;
 };
 
+// Put in front of each tool's command line: for root, one that takes away the capabilities that
+// override read permissions, so that a file of mode 0 is unreadable to the tool as well.
+std::string Wrapper;
+
 // Runs the tool on the folder, as an author would from a shell.
 TRun Tool(const char *program, const std::string &arguments, const std::filesystem::path &folder) {
     TRun run;
     const std::string command =
-        std::string(program) + " '" + folder.string() + "' " + arguments + " 2>&1";
+        Wrapper + std::string(program) + " '" + folder.string() + "' " + arguments + " 2>/dev/null";
     FILE *pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -47,7 +52,7 @@ std::string Place(const std::string &message) {
 struct TCase {
     const char *What;
     std::vector<std::pair<std::string, std::string>> Files; // name, UTF-8 text
-    const char *Place;                                       // "file:line" all three name
+    const char *Place;                                      // "file:line" all three name
 };
 
 void CheckAgreement(const TCase &c, const TScenarioDir &dir) {
@@ -108,7 +113,8 @@ TEST(Agreement, TheGameAndBothToolsNameTheSameFileAndLine) {
          {{"title.mle", "<ml_event>\n<picture /etc/hostname></ml_event><fileread end>"}},
          "title.mle:2"},
         {"a fileread inside an event to a file that is missing",
-         {{"title.mle", "<ml_event>\nあ\n<fileread gone.mle>\n</ml_event>"}}, "title.mle:3"},
+         {{"title.mle", "<ml_event>\nあ\n<fileread gone.mle>\n</ml_event>"}},
+         "title.mle:3"},
         {"a script file named in other letters",
          {{"title.mle", "<ml_event>\n<include Part2.mle></ml_event><fileread end>"},
           {"Part2.mle", "<ml_event>二</ml_event>"}},
@@ -170,6 +176,26 @@ TEST(Agreement, AChainThatShowsNothingIsAnErrorEverywhere) {
                   std::string::npos)
             << lint.Output;
     }
+}
+
+// A script file that can't be read for its permissions: the game names the include's line, and
+// so do both tools. Root reads it all the same, so the test takes that away from itself and, with
+// setpriv, from the tools; without a way to do so it is skipped.
+TEST(Agreement, AnUnreadableScriptIsAnErrorAtTheSameLine) {
+    TScenarioDir dir;
+    dir.Write("title.mle", "<ml_event>\nあ\n<include locked.mle></ml_event><fileread end>");
+    dir.Write("locked.mle", "<ml_event>中</ml_event>");
+    TUnreadableFile locked(dir.Path / "locked.mle");
+    if (locked.Readable()) GTEST_SKIP() << "this process reads files whatever their permissions";
+    if (::geteuid() == 0) {
+        Wrapper = "setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search ";
+        if (std::system((Wrapper + "test -r locked.mle 2>/dev/null || exit 3").c_str()) != 3 << 8) {
+            Wrapper.clear();
+            GTEST_SKIP() << "setpriv can't take the capabilities away from the tools";
+        }
+    }
+    CheckAgreement({"a script file that can't be read", {}, "title.mle:3"}, dir);
+    Wrapper.clear();
 }
 
 } // namespace

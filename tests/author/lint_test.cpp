@@ -329,8 +329,9 @@ TEST(Lint, TellsAScriptThatCanNotBeReadOrIsTooLarge) {
 // A phrase longer than a tile's two lines in the palette's font is cut off on the palette.
 TEST(Lint, WarnsOfAPhraseTooLongForItsTile) {
     TScenarioDir dir;
-    const std::string longPhrase = "きょうはとてもいいてんきだったので、かわのほとりをずっとあるいて"
-                                   "いきました。またあした。";
+    const std::string longPhrase =
+        "きょうはとてもいいてんきだったので、かわのほとりをずっとあるいて"
+        "いきました。またあした。";
     dir.Write("title.mle", "<ml_event>\n<select a><item 1>はい</item>\n<item 2>" + longPhrase +
                                "</item></select>\n</ml_event><fileread end>");
     const auto findings = Lint(dir);

@@ -181,9 +181,8 @@ TEST(Folder, TellsOnceOfEachFileThatLooksLikeUtf8) {
               2);
 
     const std::pair<const char *, bool> texts[] = {
-        {"plain ASCII", false},          {"\xE3\x81\x82 UTF-8", true},
-        {"\xA4\xA2 EUC-JP", false},      {"\xC2\xA9 two bytes", true},
-        {"\xE3\x81 cut short", false},
+        {"plain ASCII", false},       {"\xE3\x81\x82 UTF-8", true},  {"\xA4\xA2 EUC-JP", false},
+        {"\xC2\xA9 two bytes", true}, {"\xE3\x81 cut short", false},
     };
     for (const auto &[text, utf8] : texts)
         EXPECT_EQ(TScenarioFolder::LooksUtf8(text), utf8) << text;
