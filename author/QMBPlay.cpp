@@ -38,6 +38,7 @@ public:
     std::set<std::pair<std::string, int>> SectionsRun;
 
     TPathPlayer() {
+        KeepLines = false; // the lines go out as they come; only the last one is looked at
         // Each picture is read once a run: a story that goes round shows the same ones again.
         PictureLoads = [this](const std::string &file) {
             const auto known = Loaded.find(file);

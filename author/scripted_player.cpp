@@ -35,6 +35,10 @@ void TScriptedPlayer::Record(const std::string &line) {
 void TScriptedPlayer::Record(const std::string &line, const std::string &json) {
     {
         std::lock_guard guard(Lock);
+        if (!KeepLines) {
+            Lines.clear();
+            JsonLines.clear();
+        }
         Lines.push_back(line);
         JsonLines.push_back(json);
     }

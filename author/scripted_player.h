@@ -33,6 +33,8 @@ public:
     std::function<bool(const std::string &)> PictureLoads;
     // Gets each JSON line as it is recorded, so that a long run can be followed as it goes.
     std::function<void(const std::string &)> JsonSink;
+    // False: the transcript holds only its last line, so that a long run keeps no history.
+    bool KeepLines = true;
 
     // --- running ---
     // Plays the story from "title.mle" to "end" on this thread; the last line is "end" or "error".
