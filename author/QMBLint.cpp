@@ -8,8 +8,6 @@
 #include <QImage>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <tuple>
 
 using namespace std::literals;
@@ -93,24 +91,6 @@ std::string Shown(std::string_view bytes) {
     return bytes.size() > 60 ? text + "…" : text;
 }
 
-bool ValidUtf8(const std::string &raw, bool &multibyte) {
-    multibyte = false;
-    for (size_t at = 0; at < raw.size();) {
-        const auto byte = static_cast<unsigned char>(raw[at]);
-        const int length = byte < 0x80         ? 1
-                           : (byte >> 5) == 6  ? 2
-                           : (byte >> 4) == 14 ? 3
-                           : (byte >> 3) == 30 ? 4
-                                               : 0;
-        if (length == 0 || at + size_t(length) > raw.size()) return false;
-        for (int next = 1; next < length; ++next)
-            if ((static_cast<unsigned char>(raw[at + size_t(next)]) & 0xC0) != 0x80) return false;
-        multibyte = multibyte || length > 1;
-        at += size_t(length);
-    }
-    return true;
-}
-
 bool ValidShiftJis(const std::string &raw) {
     for (size_t at = 0; at < raw.size();) {
         const auto byte = static_cast<unsigned char>(raw[at]);
@@ -130,7 +110,7 @@ bool ValidShiftJis(const std::string &raw) {
 
 } // namespace
 
-TQMBLint::TQMBLint(std::filesystem::path folder) : Folder(std::move(folder)) {}
+TQMBLint::TQMBLint(std::filesystem::path folder) : Folder(folder), Source(std::move(folder)) {}
 
 void TQMBLint::Report(const TPlace &place, bool error, const std::string &message) {
     const auto [line, column] = Position(place);
@@ -164,9 +144,20 @@ void TQMBLint::Check() {
             if (byte >= 'A' && byte <= 'Z') byte = char(byte + 32);
         if (!Listing.count(lower) || lower == name) Listing[lower] = name;
     }
+    // Files are checked one after the other as they are found, never one inside another, so
+    // that no chain of includes, however long, deepens the checker's own stack.
     ScriptFile("title.mle", nullptr, "");
+    while (!Pending.empty()) {
+        TFile &file = Files[Pending.front()];
+        Pending.pop_front();
+        CheckBytes(file);
+        Join(file);
+        TopLevel(file);
+    }
+    CheckNesting();
 
     // The chain reaches "end" only if some file along fileread names it.
+    std::map<std::string, std::set<std::string>> chain;
     std::set<std::string> seen;
     std::vector<std::string> work = {"title.mle"};
     bool ends = false;
@@ -186,7 +177,9 @@ void TQMBLint::Check() {
             included.insert(included.end(), Includes[name].begin(), Includes[name].end());
         }
         work.insert(work.end(), next.begin(), next.end());
+        chain[file] = std::move(next);
     }
+    CheckQuietRounds(chain);
     if (Files.count("title.mle") && !ends)
         Report("title.mle", false,
                "no chain of fileread from title.mle reaches 'end': the story "
@@ -253,27 +246,34 @@ bool TQMBLint::NeedFile(const std::string &name, const TPlace &place, const std:
         Report(place, error, "<" + tag + "> names an empty file name");
         return false;
     }
+    // The game refuses such a name whatever the tag, and the story run ends.
+    const std::string refusal = Source.Refusal(name);
+    if (!refusal.empty()) {
+        Report(place, true, "<" + tag + ">: " + refusal);
+        return false;
+    }
     std::error_code failure;
     const auto path = Folder / name;
-    if (std::filesystem::is_regular_file(path, failure) && Listing.count(name) &&
-        Listing[name] == name)
-        return true;
+    // In the folder itself the listing tells the name's very letters, also where the file system
+    // ignores capitals; a name in a subfolder is taken as the file system finds it.
+    const bool nameAsListed =
+        name.find('/') != std::string::npos || (Listing.count(name) && Listing[name] == name);
+    if (std::filesystem::is_regular_file(path, failure) && nameAsListed) return true;
     if (std::filesystem::is_directory(path, failure)) {
         Report(place, error, "<" + tag + "> names '" + name + "', which is a folder");
         return false;
     }
     if (std::filesystem::exists(std::filesystem::symlink_status(path, failure)) &&
-        Listing.count(name)) { // a pipe, a device, a link to nothing
+        nameAsListed) { // a pipe, a device, a link to nothing
         Report(place, error, "<" + tag + "> names '" + name + "', which is no regular file");
         return false;
     }
-    std::string lower = name;
-    for (char &byte : lower)
-        if (byte >= 'A' && byte <= 'Z') byte = char(byte + 32);
-    if (Listing.count(lower))
+    const std::string other = Source.OtherLetters(name);
+    if (!other.empty())
         Report(place, error,
-               "<" + tag + "> names '" + name + "', which is there only as '" + Listing[lower] +
-                   "'; the game looks for the name in small letters, rename the file");
+               "<" + tag + "> names '" + name + "', which is there only as '" + other +
+                   "', with other letters; names in scripts are read in small letters, rename "
+                   "the file");
     else
         Report(place, error, "<" + tag + "> names '" + name + "', which is missing");
     return false;
@@ -312,14 +312,22 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
             return;
         }
     }
-    std::ifstream in(Folder / name, std::ios::binary);
+    // Read as the game reads it, so a file the game can't read is an error here too.
+    std::string raw;
+    std::string why;
+    if (!Source.ReadScript(name, raw, why)) {
+        if (askedBy)
+            Report(*askedBy, true,
+                   "<" + tag + "> names '" + name + "', which can't be read: " + why);
+        else
+            Report(name, true, "the first script file can't be read: " + why);
+        return;
+    }
     TFile &file = Files[name];
     file.Name = name;
-    file.Raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    file.Raw = std::move(raw);
     ScriptFiles.push_back(name);
-    CheckBytes(file);
-    Join(file);
-    TopLevel(file);
+    Pending.push_back(name);
 }
 
 void TQMBLint::CheckBytes(const TFile &file) {
@@ -342,10 +350,10 @@ void TQMBLint::CheckBytes(const TFile &file) {
         int column = 1;
         for (size_t walk = lineStart; walk < at; ++column)
             walk += IsLead(static_cast<unsigned char>(raw[walk])) ? 2 : 1;
-        bool multibyte = false;
         std::string hint;
-        if (ValidUtf8(raw, multibyte) && multibyte)
-            hint = "; the file looks like UTF-8: save it as EUC-JP";
+        if (TScenarioFolder::LooksUtf8(raw))
+            hint = "; the file looks like UTF-8: save it as EUC-JP, for example with " +
+                   TScenarioFolder::Utf8Conversion(file.Name);
         else if (ValidShiftJis(raw))
             hint = "; the file looks like Shift_JIS: save it as EUC-JP";
         char hex[8];
@@ -473,7 +481,18 @@ void TQMBLint::TopLevel(const TFile &file) {
             if (name == "ml_send" && !FirstReply) FirstReply = place;
             const TArea area = CutArea(file, text, name, place);
             std::string title = name == "ml_receive" ? "mail" : "sendmail";
-            Section(file, name, area.Body, 0, title);
+            TStyle style;
+            Section(file, name, area.Body, 0, title, style);
+            if (name != "ml_event") Shows.insert(file.Name); // a letter comes with a notice
+            // The views keep the switch on past the section, into what comes next.
+            if (style.Bold)
+                Report(*style.Bold, false,
+                       "<b> is not switched off with </b> before the section ends: what follows "
+                       "stays bold");
+            if (style.Colour)
+                Report(*style.Colour, false,
+                       "<col> is not switched off with </col> before the section ends: what "
+                       "follows stays in colour");
             if (name != "ml_event") {
                 const std::string key = (name == "ml_receive" ? "mailbox/" : "posted/") + title;
                 const auto [earlier, fresh] = LetterTitles.emplace(key, place);
@@ -490,6 +509,7 @@ void TQMBLint::TopLevel(const TFile &file) {
             }
             const std::string target = TQMBEngine::TagParts(args, ' ');
             if (target.empty()) {
+                TopFileread[file.Name] = ""; // the run ends here
                 Report({&file, place.Offset + raw.Bytes.size() - 2}, true,
                        "a blank before '>' gives <fileread> an empty file name, which ends the "
                        "story run");
@@ -499,6 +519,7 @@ void TQMBLint::TopLevel(const TFile &file) {
                 Report({&file, place.Offset + raw.Bytes.size() - 2}, false,
                        "a blank before '>' counts as one more argument");
             Next[file.Name].insert(target);
+            TopFileread[file.Name] = target;
             if (target != "end") ScriptFile(target, &place, "fileread");
             std::string_view rest = text;
             const TQMBEngine::TRawPart after = TQMBEngine::TakePart(rest);
@@ -538,16 +559,15 @@ void TQMBLint::UseName(const std::string &name, bool number, bool assigns, const
 }
 
 void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_view text, int depth,
-                       std::string &letterTitle) {
-    if (depth > TQMBEngine::MaxNesting) {
-        Report(At(file, text.substr(0, 0)), true, "areas are nested more than 200 deep");
-        return;
-    }
+                       std::string &letterTitle, TStyle &style) {
     const std::vector<TTagRule> &own = SectionTags().at(kind);
     while (!text.empty()) {
         const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
         if (raw.Bytes.empty()) break;
-        if (!raw.IsTag()) continue;
+        if (!raw.IsTag()) {
+            Shows.insert(file.Name);
+            continue;
+        }
         const TPlace place = At(file, raw.Bytes);
         const std::string part = Lowered(raw);
         std::string_view argsView = part;
@@ -607,6 +627,15 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
             }
         if (!numbersOk) continue;
 
+        static const std::set<std::string> showing = {"br", "p",         "w",      "pause",   "b",
+                                                      "/b", "col",       "/col",   "picture", "you",
+                                                      "me", "clickwait", "include"};
+        if (showing.count(name)) Shows.insert(file.Name);
+        if (name == "b" && !style.Bold) style.Bold = place;
+        if (name == "/b") style.Bold.reset();
+        if (name == "col" && !style.Colour) style.Colour = place;
+        if (name == "/col") style.Colour.reset();
+
         if (name == "picture") {
             NeedPicture(args[0], place, name, false);
         } else if (name == "flagset" || name == "flagreset") {
@@ -617,7 +646,12 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
                    name == "parmge" || name == "parmlt") {
             UseName(args[0], name[0] == 'p', false, place);
             const TArea area = CutArea(file, text, name, place);
-            Section(file, kind, area.Body, depth + 1, letterTitle);
+            // Only the first area at each depth can be the one past the limit; nothing deeper
+            // than the limit is looked into, so the checker's own recursion stays bounded.
+            if (AreaDepths.insert({file.Name, depth}).second)
+                Nesting[file.Name].push_back({place, name, depth, {}});
+            if (depth < TQMBEngine::MaxNesting)
+                Section(file, kind, area.Body, depth + 1, letterTitle, style);
         } else if (name == "select") {
             UseName(args[0], true, true, place);
             const TArea area = CutArea(file, text, name, place);
@@ -643,9 +677,11 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
                            earlier->second.File->Name + "): this one is not added");
         } else if (name == "include") {
             Includes[file.Name].insert(args[0]);
+            Nesting[file.Name].push_back({place, name, depth, args[0]});
             ScriptFile(args[0], &place, name);
         } else if (name == "fileread") {
             EventNext[file.Name].insert(args[0]);
+            EventFilereads[file.Name].emplace_back(args[0], depth > 0);
             Next[file.Name].insert(args[0]);
             if (args[0] != "end") ScriptFile(args[0], &place, name);
         }
@@ -666,9 +702,11 @@ void TQMBLint::Select(const TFile &file, std::string_view text, const TPlace &pl
         if (!IsNumber(value))
             Report(At(file, raw.Bytes), true,
                    "<item>: '" + Shown(value) + "' is not a number, which ends the story run");
-        CutArea(file, text, "item", At(file, raw.Bytes));
+        const TArea item = CutArea(file, text, "item", At(file, raw.Bytes));
+        if (items < 6) CheckPhrase(std::string(item.Body), At(file, raw.Bytes));
         ++items;
     }
+    if (items > 0) Shows.insert(file.Name);
     if (items == 0)
         Report(place, false, "<select> offers no <item>: it shows nothing and doesn't wait");
     else if (items > 6)

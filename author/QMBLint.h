@@ -1,5 +1,8 @@
 #pragma once
 
+#include "QMBFolder.h"
+
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -58,6 +61,17 @@ private:
         std::string_view Body;
         bool Closed = false;
     };
+    // A tag that adds a level of nesting when it runs: an area, or an include and its file.
+    struct TNestingSite {
+        TPlace Place;
+        std::string Tag;
+        int Depth = 0;      // areas around it in its file
+        std::string Target; // the file an include reads
+    };
+    // Bold and colour switched on in a section and not off again yet.
+    struct TStyle {
+        std::optional<TPlace> Bold, Colour;
+    };
 
     void Report(const TPlace &place, bool error, const std::string &message);
     void Report(const std::string &file, bool error, const std::string &message);
@@ -69,7 +83,13 @@ private:
     void Join(TFile &file);
     void TopLevel(const TFile &file);
     void Section(const TFile &file, const std::string &kind, std::string_view text, int depth,
-                 std::string &letterTitle);
+                 std::string &letterTitle, TStyle &style);
+    // Reports where areas and included files run past the engine's nesting limit.
+    void CheckNesting();
+    // Reports every round of the chain of files that shows nothing and waits for nothing.
+    void CheckQuietRounds(const std::map<std::string, std::set<std::string>> &chain);
+    // Warns of a phrase that takes more than the two lines of a palette tile.
+    void CheckPhrase(const std::string &phrase, const TPlace &place);
     void Select(const TFile &file, std::string_view text, const TPlace &place);
     TArea CutArea(const TFile &file, std::string_view &text, const std::string &name,
                   const TPlace &opening);
@@ -84,8 +104,10 @@ private:
     }
 
     std::filesystem::path Folder;
+    TScenarioFolder Source;
     std::map<std::string, std::string> Listing; // lowered name -> name on disk
     std::map<std::string, TFile> Files;         // script files read
+    std::deque<std::string> Pending;            // read, not checked yet
     std::set<std::string> Reached;              // every file named, as named
     std::map<std::string, bool> PictureLoads;
     std::map<std::string, std::pair<bool, TPlace>> Names; // name -> (used as a number, first use)
@@ -100,4 +122,12 @@ private:
     std::optional<TPlace> FirstLetter;
     std::optional<TPlace> FirstReply;
     std::string FirstLetterKind;
+    // For each script file: its includes, and the first area tag at each depth.
+    std::map<std::string, std::vector<TNestingSite>> Nesting;
+    std::set<std::pair<std::string, int>> AreaDepths; // (file, depth) with an area recorded
+    std::set<std::string> Shows; // script files with a section that may show or wait
+    // The filereads inside a file's events, in order: the file named, and whether a condition
+    // is around the tag.
+    std::map<std::string, std::vector<std::pair<std::string, bool>>> EventFilereads;
+    std::map<std::string, std::string> TopFileread; // a file's top-level fileread, if any
 };

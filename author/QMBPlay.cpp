@@ -10,54 +10,81 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace {
 
-// Thrown out of the story at a choice that the walk has not taken yet, with what it offers.
-struct TBranch {
-    std::vector<std::int32_t> Values;
-};
 // Thrown at a choice met before in the same state.
 struct TMerged {};
 
 // The scripted player as a play-tester: pictures load from the folder as in the game, a run
-// that needs a choice beyond the given ones branches or takes the first phrase, and what was
+// that needs a choice beyond the given ones takes the first phrase and, when it walks every path,
+// notes the others to be walked from the start later; and what was
 // read is noted for the summary.
 class TPathPlayer : public TScriptedPlayer {
 public:
     bool Branching = false;
+    bool BoundReached = false;        // the run ended at --max-shown or --max-files
+    std::vector<std::int32_t> Chosen; // every phrase taken in this run, in order
+    // Where the walk goes next: the choices of each phrase not taken, the last to be walked
+    // first, so that the paths come in depth-first order.
+    std::vector<std::vector<std::int32_t>> Alternatives;
     bool MergeStates = false;
+    bool WithParameters = false; // the parameters line before the last
+    std::uint64_t MaxShown = 0;
+    int MaxFiles = 0;
     std::set<std::string> *Seen = nullptr;
     std::set<std::string> FilesRead;
     std::set<std::pair<std::string, int>> SectionsRun;
 
     TPathPlayer() {
-        PictureLoads = [](const std::string &file) {
+        KeepLines = false; // the lines go out as they come; only the last one is looked at
+        // Each picture is read once a run: a story that goes round shows the same ones again.
+        PictureLoads = [this](const std::string &file) {
+            const auto known = Loaded.find(file);
+            if (known != Loaded.end()) return known->second;
             QImage picture;
-            return LoadBitmap(file, picture);
+            return Loaded[file] = LoadBitmap(file, picture);
         };
     }
 
-    void ScriptFileRead(const std::string &fileName) override { FilesRead.insert(fileName); }
+    void ScriptFileRead(const std::string &fileName) override {
+        FilesRead.insert(fileName);
+        WalkFile = fileName;
+        if (++FileReads > MaxFiles) {
+            BoundReached = true;
+            throw TScriptError(fileName, "the walk has read " + std::to_string(MaxFiles) +
+                                             " script files on this path without reaching the "
+                                             "end (--max-files); the story may never end");
+        }
+    }
     void SectionStarted(const std::string &fileName, int line, const std::string &kind) override {
+        WalkFile = fileName;
         SectionsRun.insert({fileName, line});
         Record("section " + fileName + ":" + std::to_string(line) + " " + kind,
                "{\"type\":\"section\",\"file\":" + JsonString(fileName) +
                    ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) + "}");
     }
 
+    void DoSync(const std::function<void()> &operation) override {
+        CheckShown();
+        TScriptedPlayer::DoSync(operation);
+    }
+
     void Sleep(TWait reason, int milliseconds) override {
+        CheckShown();
         if (reason == TWait::Choice && Drops.empty() && !Offered.empty()) {
-            if (!Branching) {
-                Drops.push_back(Offered.front().first);
-            } else {
+            if (Branching) {
                 if (MergeStates && !Seen->insert(StateKey()).second) throw TMerged{};
-                TBranch branch;
-                for (size_t at = 0; at < Offered.size() && at < 6; ++at)
-                    branch.Values.push_back(Offered[at].first);
-                throw branch;
+                // The run goes on with the first phrase; each run walks one whole path.
+                for (size_t at = std::min<size_t>(Offered.size(), 6); at-- > 1;) {
+                    Alternatives.push_back(Chosen);
+                    Alternatives.back().push_back(Offered[at].first);
+                }
             }
+            Drops.push_back(Offered.front().first);
         }
+        if (reason == TWait::Choice && !Drops.empty()) Chosen.push_back(Drops.front());
         TScriptedPlayer::Sleep(reason, milliseconds);
     }
 
@@ -70,7 +97,25 @@ public:
         return "{\"type\":\"parameters\",\"values\":{" + values + "}}";
     }
 
+protected:
+    void Ending() override {
+        if (WithParameters) Record("parameters", Parameters());
+    }
+
 private:
+    std::string WalkFile = "title.mle"; // the script file the walk is in
+    std::map<std::string, bool> Loaded;
+    int FileReads = 0;
+
+    void CheckShown() {
+        if (StoryState.Shown <= MaxShown) return;
+        BoundReached = true;
+        throw TScriptError(WalkFile, "the walk has shown or waited for " +
+                                         std::to_string(MaxShown) +
+                                         " things on this path without reaching the end "
+                                         "(--max-shown); the story may never end");
+    }
+
     // Everything that steers the rest of the story from this choice on.
     std::string StateKey() {
         std::string key;
@@ -98,15 +143,25 @@ std::string ChoiceList(const std::vector<std::int32_t> &choices) {
 
 } // namespace
 
+void TQMBPlay::Emit(std::vector<std::string> &lines, const std::string &line) {
+    LastLine = line;
+    if (Output)
+        Output(line);
+    else
+        lines.push_back(line);
+}
+
 std::vector<std::string> TQMBPlay::PlayOnce() {
+    std::vector<std::string> lines;
     TPathPlayer player;
     player.Drops.assign(Choices.begin(), Choices.end());
     player.Rewrites = Rewrites;
     player.StoryState.Random.Seed(Seed);
+    player.MaxShown = MaxShown;
+    player.MaxFiles = MaxFiles;
+    player.WithParameters = true;
+    player.JsonSink = [&](const std::string &line) { Emit(lines, line); };
     player.PlayStory();
-    std::vector<std::string> lines = player.Events();
-    lines.push_back(player.Parameters());
-    std::rotate(lines.end() - 2, lines.end() - 1, lines.end()); // parameters before the end
     return lines;
 }
 
@@ -118,6 +173,7 @@ std::vector<std::string> TQMBPlay::AllPaths() {
     std::set<std::string> filesRead;
     std::set<std::pair<std::string, int>> sectionsRun;
     bool limited = false;
+    bool bounded = false;
 
     std::vector<std::vector<std::int32_t>> stack = {Choices};
     while (!stack.empty()) {
@@ -134,35 +190,41 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         player.Branching = true;
         player.MergeStates = Rewrites == 0;
         player.Seen = &seen;
+        player.MaxShown = MaxShown;
+        player.MaxFiles = MaxFiles;
         ++EngineRuns;
+        bool merged = false;
         try {
             player.PlayStory();
-        } catch (const TBranch &branch) {
-            for (auto value = branch.Values.rbegin(); value != branch.Values.rend(); ++value) {
-                stack.push_back(prefix);
-                stack.back().push_back(*value);
-            }
-            filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
-            sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
-            continue;
         } catch (const TMerged &) {
+            merged = true;
+        }
+        // The phrases not taken before the run ended or merged are walked later all the same.
+        stack.insert(stack.end(), player.Alternatives.begin(), player.Alternatives.end());
+        filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
+        sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
+        if (merged) {
             ++Merged;
             continue;
         }
-        filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
-        sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
         ++Paths;
         const std::string last = player.Transcript().back();
-        const std::string choices = ChoiceList(prefix);
+        const std::string choices = ChoiceList(player.Chosen);
         if (last == "end") {
             ++Ended;
-            lines.push_back("{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true}");
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true}");
         } else {
             const std::string message = last.substr(std::string("error ").size());
-            lines.push_back("{\"type\":\"path\",\"choices\":" + choices +
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices +
                             ",\"end\":false,\"error\":" + JsonString(message) + "}");
             errors += std::string(errors.empty() ? "" : ",") + "{\"choices\":" + choices +
                       ",\"message\":" + JsonString(message) + "}";
+        }
+        // A path that never ends is a loop the other paths most likely share: walking each of
+        // them to the bound as well would take long and tell nothing new.
+        if (player.BoundReached) {
+            bounded = true;
+            break;
         }
     }
 
@@ -184,11 +246,12 @@ std::vector<std::string> TQMBPlay::AllPaths() {
                         "{\"file\":" + JsonString(section.File) +
                         ",\"line\":" + std::to_string(section.Line) +
                         ",\"kind\":" + JsonString(section.Kind) + "}";
-    lines.push_back(
-        "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
-        ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
-        ",\"engine_runs\":" + std::to_string(EngineRuns) +
-        ",\"path_limit_reached\":" + (limited ? "true" : "false") + ",\"errors\":[" + errors +
-        "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
+    Emit(lines,
+         "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
+             ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
+             ",\"engine_runs\":" + std::to_string(EngineRuns) +
+             ",\"path_limit_reached\":" + (limited ? "true" : "false") +
+             ",\"bound_reached\":" + (bounded ? "true" : "false") + ",\"errors\":[" + errors +
+             "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
     return lines;
 }

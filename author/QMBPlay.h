@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ public:
     int Rewrites = 0;                  // "書き直す" this many times for each reply
     std::uint32_t Seed = 0;
     int MaxPaths = 1000;
+    // Bounds of each run, so that a story that never ends still ends its walk: things shown or
+    // waited for, and script files read. The bundled story is far from both.
+    std::uint64_t MaxShown = 100000;
+    int MaxFiles = 10000;
+    // Gets each line as soon as it is known; the runs then keep no lines of their own.
+    std::function<void(const std::string &)> Output;
 
     // One run. Past the given choices the first phrase offered is taken.
     std::vector<std::string> PlayOnce();
@@ -27,4 +34,9 @@ public:
     int Paths = 0;
     int Ended = 0;
     int Merged = 0;
+    // The last line of the last run or walk.
+    std::string LastLine;
+
+private:
+    void Emit(std::vector<std::string> &lines, const std::string &line);
 };

@@ -4,11 +4,17 @@
 #include "QMBLint.h"
 #include "bitmap.h"
 
+#include <QGuiApplication>
+
 #include <cstring>
 #include <iostream>
 
 int main(int argc, char **argv) {
     SetBitmapAllocationLimit();
+    // Phrases are measured in the palette's font, which needs a GUI application; no window is
+    // ever shown, so none is needed from the desktop.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     bool json = false;
     const char *folder = nullptr;
     for (int at = 1; at < argc; ++at) {
@@ -26,7 +32,13 @@ int main(int argc, char **argv) {
         return 64;
     }
     TQMBLint lint(folder);
-    lint.Check();
+    try {
+        lint.Check();
+    } catch (const std::exception &error) {
+        // Whatever stopped the check, the author learns of it as of any other error.
+        lint.Findings.push_back(
+            {folder, 1, 1, true, std::string("the check stopped: ") + error.what()});
+    }
     if (json)
         std::cout << TQMBLint::Json(lint.Findings) << "\n";
     else

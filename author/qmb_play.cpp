@@ -1,9 +1,12 @@
-// qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--all-paths [--max-paths N]]:
-// plays the scenario without a window and prints a transcript, one JSON object a line.
-// Exit status 0 when every run reached "end", 1 when one ended with an error.
+// qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
+//          [--all-paths [--max-paths N]]:
+// plays the scenario without a window and prints a transcript, one JSON object a line, each line
+// as soon as it is known. Exit status 0 when every run reached "end", 1 when one ended with an
+// error, such as a run that reached a bound of --max-shown or --max-files.
 
 #include "QMBPlay.h"
 #include "bitmap.h"
+#include "json.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +17,8 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--all-paths "
-                 "[--max-paths N]]\n";
+    std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
+                 "[--max-files N] [--all-paths [--max-paths N]]\n";
     return 64;
 }
 
@@ -54,6 +57,14 @@ int main(int argc, char **argv) {
                    value > 0) {
             play.MaxPaths = int(value);
             ++at;
+        } else if (option == "--max-shown" && hasValue && Number(argv[at + 1], value) &&
+                   value > 0) {
+            play.MaxShown = std::uint64_t(value);
+            ++at;
+        } else if (option == "--max-files" && hasValue && Number(argv[at + 1], value) &&
+                   value > 0 && value <= 1000000000) {
+            play.MaxFiles = int(value);
+            ++at;
         } else if (!folder && option[0] != '-') {
             folder = argv[at];
         } else {
@@ -67,10 +78,19 @@ int main(int argc, char **argv) {
         std::cerr << "qmb-play: " << folder << ": " << failure.message() << "\n";
         return 66;
     }
-    const auto lines = allPaths ? play.AllPaths() : play.PlayOnce();
-    for (const std::string &line : lines)
-        std::cout << line << "\n";
+    // Written line by line: a walk stopped half-way keeps what it had found.
+    play.Output = [](const std::string &line) { std::cout << line << std::endl; };
+    try {
+        if (allPaths)
+            play.AllPaths();
+        else
+            play.PlayOnce();
+    } catch (const std::exception &error) {
+        std::cout << "{\"type\":\"error\",\"file\":" << JsonString(folder)
+                  << ",\"message\":" << JsonString(error.what()) << "}" << std::endl;
+        return 1;
+    }
     const bool failed = allPaths ? play.Ended < play.Paths
-                                 : lines.back().find("\"type\":\"end\"") == std::string::npos;
+                                 : play.LastLine.find("\"type\":\"end\"") == std::string::npos;
     return failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "scripted_player.h"
 
+#include "QMBFolder.h"
 #include "QMBKernel2.h"
 #include "euc.h"
 #include "json.h"
@@ -32,9 +33,16 @@ void TScriptedPlayer::Record(const std::string &line) {
 }
 
 void TScriptedPlayer::Record(const std::string &line, const std::string &json) {
-    std::lock_guard guard(Lock);
-    Lines.push_back(line);
-    JsonLines.push_back(json);
+    {
+        std::lock_guard guard(Lock);
+        if (!KeepLines) {
+            Lines.clear();
+            JsonLines.clear();
+        }
+        Lines.push_back(line);
+        JsonLines.push_back(json);
+    }
+    if (JsonSink) JsonSink(json);
 }
 
 std::vector<std::string> TScriptedPlayer::Transcript() const {
@@ -59,8 +67,10 @@ void TScriptedPlayer::PlayStory(const std::string &firstFile) {
     ChainEngine = &engine;
     try {
         engine.RunChain(firstFile);
+        Ending();
         Record("end");
     } catch (const std::exception &error) {
+        Ending();
         Record(std::string("error ") + error.what(),
                Json("error") + Field("message", error.what()) + "}");
     }
@@ -140,7 +150,7 @@ bool TScriptedPlayer::Loads(const std::string &file) const {
 }
 
 void TScriptedPlayer::LoadPicture(const std::string &file) const {
-    if (!Loads(file)) throw std::runtime_error(file + ": the picture can't be loaded");
+    if (!Loads(file)) throw TScriptError(file, "the picture can't be loaded");
 }
 
 void TScriptedPlayer::PictureShow(const std::string &file) {
@@ -182,6 +192,12 @@ void TScriptedPlayer::ShowEventMessage(const std::string &text) {
 void TScriptedPlayer::SetMessageShow(bool on) {
     Record(on ? "message display on" : "message display off",
            Json("message display") + ",\"on\":" + (on ? "true" : "false") + "}");
+}
+
+void TScriptedPlayer::ScriptLooksUtf8(const std::string &file) {
+    const std::string text =
+        file + " looks like UTF-8; scripts are EUC-JP: " + TScenarioFolder::Utf8Conversion(file);
+    Record("notice " + text, Json("notice") + Field("text", text) + "}");
 }
 
 void TScriptedPlayer::AddAlbum(const std::string &file, const std::string &title) {

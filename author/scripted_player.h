@@ -31,6 +31,10 @@ public:
     std::set<std::string> MissingFiles; // pictures that fail to load
     // Whether a picture loads; when set, it decides instead of MissingFiles.
     std::function<bool(const std::string &)> PictureLoads;
+    // Gets each JSON line as it is recorded, so that a long run can be followed as it goes.
+    std::function<void(const std::string &)> JsonSink;
+    // False: the transcript holds only its last line, so that a long run keeps no history.
+    bool KeepLines = true;
 
     // --- running ---
     // Plays the story from "title.mle" to "end" on this thread; the last line is "end" or "error".
@@ -54,6 +58,7 @@ public:
     void MIDIPlayerRequest(const std::string &name) override;
     void ShowEventMessage(const std::string &text) override;
     void SetMessageShow(bool on) override;
+    void ScriptLooksUtf8(const std::string &file) override;
     void AddAlbum(const std::string &file, const std::string &title) override;
     void SetMailVisible(bool visible) override;
     void ShowReceivePage() override;
@@ -79,6 +84,8 @@ public:
     void Record(const std::string &line, const std::string &json);
 
 protected:
+    // Called as the run ends, before its last line ("end" or "error") is recorded.
+    virtual void Ending() {}
     void Answer(TWait reason);
     bool Loads(const std::string &file) const;
     void LoadPicture(const std::string &file) const;

@@ -33,12 +33,16 @@ void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
     } else if (name == "album"sv) {
         if (argc == 2) {
             const std::string file = TagParts(args, ' ');
+            CheckName(name, file);
             AlbumAdd(file, TagParts(args, ' '));
         }
     } else if (name == "fileread"sv) {
         if (argc >= 1) {
             if (TQMBGeneral *story = Host.StoryEngine()) {
                 story->NextFile = TagParts(args, ' ');
+                // The file is read once the section is over; the engine that ran the section
+                // turns this into the line the error names.
+                FilereadTrail = CurrentTrail();
                 story->NextFileAskedBy = FileName;
                 story->NextFileLine = 0;
             }

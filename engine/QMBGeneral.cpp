@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <type_traits>
 
 using namespace std::literals;
 
@@ -20,6 +21,12 @@ void TQMBGeneral::RunSection(const std::string &kind, std::string_view sectionTa
     Host.SectionStarted(FileName, inScript ? LineOf(tagAt) : 0, kind);
     try {
         section->ReadString(area);
+        if constexpr (std::is_same_v<TSection, TQMBEvent>) {
+            TQMBGeneral *story = Host.StoryEngine();
+            if (story && inScript && !section->FilereadTrail.empty() &&
+                story->NextFileAskedBy == FileName)
+                story->NextFileLine = LineOf(TrailPosition(areaStart, section->FilereadTrail));
+        }
     } catch (TScriptError &error) {
         if (!error.Located && inScript && error.FileName == FileName)
             error.SetLine(

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ struct TStoryState {
     // The chain of files compares it across a round, so that a chain which only reads files (an
     // empty "title.mle", misspelled sections) ends with a message instead of spinning forever.
     std::uint64_t Shown = 0;
+
+    // The script files the player has been told look like UTF-8: once each is enough.
+    std::set<std::string> Utf8Told;
 };
 
 // What a polling wait of the story is waiting for. The real window only sleeps; a scripted player
@@ -60,7 +64,8 @@ enum class TLetterPad { Writeing, PostLetter };
 
 // The contract between the engines and the main window. The engines call DoSync and Sleep on the
 // story thread; every other operation is called only from inside a DoSync hand-over, on the GUI
-// thread. Operations that load a picture throw when it can't be loaded, unless said otherwise.
+// thread. Operations that load a picture throw a TScriptError naming the picture when it can't be
+// loaded, unless said otherwise; the engine adds the script file and line.
 class TQMBHost {
 public:
     virtual ~TQMBHost() = default;
@@ -91,6 +96,9 @@ public:
     // Starts showing an event message; sets MessageBusy before it returns.
     virtual void ShowEventMessage(const std::string &text) = 0;
     virtual void SetMessageShow(bool on) = 0;
+    // The script file is valid UTF-8 rather than EUC-JP, so its text shows as garbage; the story
+    // goes on. Tells the player once and how to convert it; returns when the player has read it.
+    virtual void ScriptLooksUtf8(const std::string &) {}
     virtual void AddAlbum(const std::string &file, const std::string &title) = 0;
 
     // --- GUI thread: the mail pages ---

@@ -5,14 +5,10 @@
 
 using namespace std::literals;
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "QMBFolder.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
 namespace {
 
@@ -33,43 +29,6 @@ std::string JoinLines(const std::string &raw, std::vector<size_t> &lineStarts) {
     return joined;
 }
 
-// The whole file, or why it can't be read. A directory or an unreadable file gives an errno like
-// a missing one, never an exception of the library. Only a regular file is read: a pipe would
-// block the story for good, and a device such as /dev/zero would never end.
-bool ReadWhole(const std::string &fileName, std::string &raw, std::string &why) {
-    if (fileName.empty()) {
-        why = "the name is empty";
-        return false;
-    }
-    const int file = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const bool directory = S_ISDIR(status.st_mode);
-        ::close(file);
-        why = directory ? std::strerror(EISDIR) : "not a regular file";
-        return false;
-    }
-    raw.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(file);
-            return false;
-        }
-        raw.append(buffer, size_t(got));
-    }
-    ::close(file);
-    return true;
-}
-
 } // namespace
 
 TQMBEngine::TFileLine TQMBEngine::LineAt(const std::string &raw, size_t start) {
@@ -88,9 +47,10 @@ TQMBEngine::TQMBEngine(TQMBHost &host) : Host(host), State(host.State()) {}
 
 void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedBy, int line) {
     FileName = fileName;
+    const TScenarioFolder folder;
     std::string raw;
-    std::string why;
-    if (!ReadWhole(fileName, raw, why)) {
+    std::string why = folder.Refusal(fileName);
+    if (!why.empty() || !folder.ReadScript(fileName, raw, why)) {
         // The error names the file that asked for this one, and the line where that can be told.
         TScriptError error(askedBy.empty() ? fileName : askedBy,
                            askedBy.empty()
@@ -100,9 +60,28 @@ void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedB
         error.Located = line > 0 || askedBy.empty();
         throw error;
     }
+    // Such a file runs as today, as garbage; the player is told once what to do about it.
+    if (TScenarioFolder::LooksUtf8(raw) && State.Utf8Told.insert(fileName).second)
+        Host.DoSync([&] { Host.ScriptLooksUtf8(fileName); });
     ScriptText = JoinLines(raw, LineStarts);
+    raw = std::string(); // a large file is not held twice while it runs
     Host.ScriptFileRead(fileName);
     ReadString(ScriptText);
+}
+
+void TQMBEngine::CheckName(const std::string &tagName, const std::string &name) const {
+    const std::string why = TScenarioFolder().Refusal(name);
+    if (!why.empty()) throw TScriptError(FileName, tagName + ": " + why);
+}
+
+void TQMBEngine::PictureSync(const std::string &file, const std::function<void()> &operation) {
+    try {
+        Host.DoSync(operation);
+    } catch (TScriptError &error) {
+        // The window names only the picture; the author needs the script and the line too.
+        if (error.Located || error.FileName != file) throw;
+        throw TScriptError(FileName, file + ": " + error.Reason);
+    }
 }
 
 int TQMBEngine::LineOf(size_t offset) const {
@@ -128,12 +107,14 @@ void TQMBEngine::ReadString(std::string_view text) {
 void TQMBEngine::Execute(std::string_view text) {
     const std::string_view whole = text;
     std::string tag;
-    const char *tagStart = whole.data();
+    // Indexed, not referenced: the areas this one runs push frames of their own.
+    const size_t frame = Running.size();
+    Running.emplace_back(whole, whole.data());
     try {
         while (!text.empty()) {
             const TRawPart part = TakePart(text);
             if (part.IsTag()) {
-                tagStart = part.Bytes.data();
+                Running[frame].second = part.Bytes.data();
                 tag.clear();
                 AppendLowered(part, tag);
                 TagExecute(text, tag);
@@ -143,15 +124,24 @@ void TQMBEngine::Execute(std::string_view text) {
         }
     } catch (TScriptError &error) {
         // Counting the parts before the tag costs time only when the run ends anyway.
-        if (!error.Located) {
-            std::string_view before = whole.substr(0, size_t(tagStart - whole.data()));
-            size_t parts = 0;
-            while (!TakePart(before).Bytes.empty())
-                ++parts;
-            error.Trail.push_back(parts);
-        }
+        if (!error.Located)
+            error.Trail.push_back(
+                PartCount(whole.substr(0, size_t(Running[frame].second - whole.data()))));
+        Running.pop_back();
+        throw;
+    } catch (...) {
+        Running.pop_back();
         throw;
     }
+    Running.pop_back();
+}
+
+std::vector<size_t> TQMBEngine::CurrentTrail() const {
+    std::vector<size_t> trail;
+    for (auto frame = Running.rbegin(); frame != Running.rend(); ++frame)
+        trail.push_back(
+            PartCount(frame->first.substr(0, size_t(frame->second - frame->first.data()))));
+    return trail;
 }
 
 void TQMBEngine::ExecuteArea(const std::string &tagName, std::string_view area) {
@@ -211,7 +201,11 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
 
     if (name == "picture"sv) {
         DispTelling();
-        if (argc >= 1) PictureScreen(TagParts(args, ' '));
+        if (argc >= 1) {
+            const std::string file = TagParts(args, ' ');
+            CheckName(name, file);
+            PictureScreen(file);
+        }
     } else if (name == "bgm"sv) {
         if (argc >= 1) MIDIPlay(TagParts(args, ' '));
     } else if (name == "select"sv) {
@@ -271,14 +265,31 @@ void TQMBEngine::SelectExecute(const std::string &area, const std::string &name)
     std::string_view rest = area;
     std::string part;
     int items = 0;
-    while (!rest.empty()) {
-        NextParts(rest, part);
-        if (part.empty() || part.front() != '<') continue;
-        std::string_view args = part;
-        if (TagParts(args, ' ') != "item" || TagArgc(args, ' ') < 1) continue;
-        const std::int32_t value = TagNumber("item", TagParts(args, ' '));
-        SelItemAdd(value, TagAreaGet(rest, "item"));
-        ++items;
+    size_t partsBefore = 0; // in the area, before the item being read
+    try {
+        while (!rest.empty()) {
+            const TRawPart raw = TakePart(rest);
+            if (!raw.IsTag()) {
+                partsBefore += raw.Bytes.empty() ? 0 : 1;
+                continue;
+            }
+            part.clear();
+            AppendLowered(raw, part);
+            std::string_view args = part;
+            if (TagParts(args, ' ') != "item" || TagArgc(args, ' ') < 1) {
+                ++partsBefore;
+                continue;
+            }
+            const std::int32_t value = TagNumber("item", TagParts(args, ' '));
+            const std::string_view before = rest;
+            SelItemAdd(value, TagAreaGet(rest, "item"));
+            ++items;
+            partsBefore += 1 + PartCount(before.substr(0, before.size() - rest.size()));
+        }
+    } catch (TScriptError &error) {
+        // The error is the item's, at its own line: the area's parts lead there.
+        if (!error.Located) error.Trail.push_back(partsBefore);
+        throw;
     }
     if (items == 0) return;
     State.SelectDone = false;
@@ -286,6 +297,13 @@ void TQMBEngine::SelectExecute(const std::string &area, const std::string &name)
     WaitUntil(State.SelectDone, true, TWait::Choice);
     Host.Sleep(TWait::Settle, 300);
     SetParameter(name, State.SelectValue);
+}
+
+size_t TQMBEngine::PartCount(std::string_view text) {
+    size_t parts = 0;
+    while (!TakePart(text).Bytes.empty())
+        ++parts;
+    return parts;
 }
 
 void TQMBEngine::WaitUntil(const std::atomic<bool> &flag, bool value, TWait reason) {

@@ -86,6 +86,8 @@ public:
     static void TagSkip(std::string_view &text, const std::string &name);
     static std::string TagAreaGet(std::string_view &text, const std::string &name);
     static void TagAreaSkip(std::string_view &text, const std::string &name);
+    // How many parts the text holds.
+    static std::size_t PartCount(std::string_view text);
 
     // The interpreter.
     void Execute(std::string_view text);
@@ -119,8 +121,17 @@ protected:
     // Polls the flag every PollInterval until it holds the value.
     void WaitUntil(const std::atomic<bool> &flag, bool value, TWait reason);
     void AddCode(char code);
+    // For each text being run, innermost last: the text and the tag of it running now.
+    std::vector<std::pair<std::string_view, const char *>> Running;
+    // The trail an error thrown here would take: for each text being run, innermost first, the
+    // number of parts before its running tag.
+    std::vector<std::size_t> CurrentTrail() const;
     // Runs an area that was taken off the script, counting its nesting.
     void ExecuteArea(const std::string &tagName, std::string_view area);
     // Runs one level of nesting (an area or an included file); what names it in the error.
     void Nested(const std::string &what, const std::function<void()> &run);
+    // Throws when a file name of the tag would be read from outside the scenario folder.
+    void CheckName(const std::string &tagName, const std::string &name) const;
+    // A hand-over that loads the picture: its error names this engine's file as well.
+    void PictureSync(const std::string &file, const std::function<void()> &operation);
 };

@@ -35,6 +35,8 @@ public:
     using TQMBEngine::TQMBEngine;
 
     bool MesWin = false;
+    // Where the last fileread of the section stands, as an error's trail would lead there.
+    std::vector<std::size_t> FilereadTrail;
     std::string AlbumFile;
     std::string AlbumTitle;
 

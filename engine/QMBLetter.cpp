@@ -10,7 +10,11 @@ std::string TQMBLetter::LetterTag(std::string_view &rest, const std::string &tag
         // Text not shown yet is dropped, and the filed text starts again with the new sheet.
         Telling.clear();
         LetterBody.clear();
-        if (TagArgc(args, ' ') >= 1) SetHeader(TagParts(args, ' '));
+        if (TagArgc(args, ' ') >= 1) {
+            const std::string file = TagParts(args, ' ');
+            CheckName(name, file);
+            SetHeader(file);
+        }
     } else if (name == "title"sv) {
         LetterTitle = TagAreaGet(rest, name);
     }
@@ -24,7 +28,7 @@ void TQMBLetter::DoMesDisp() {
 
 void TQMBLetter::SetHeader(const std::string &file) {
     HeaderFile = file;
-    Host.DoSync([this] { SyncHeader(); });
+    PictureSync(file, [this] { SyncHeader(); });
 }
 
 void TQMBLetter::SyncHeader() {
@@ -33,7 +37,7 @@ void TQMBLetter::SyncHeader() {
 
 void TQMBLetter::SetFooter(const std::string &file) {
     FooterFile = file;
-    Host.DoSync([this] { SyncFooter(); });
+    PictureSync(file, [this] { SyncFooter(); });
 }
 
 void TQMBLetter::SyncFooter() {

@@ -23,7 +23,11 @@ void TQMBReceive::TagExecute(std::string_view &rest, const std::string &tag) {
     const std::string name = LetterTag(rest, tag, args);
     if (name == "footer"sv) {
         DispTelling();
-        if (TagArgc(args, ' ') >= 1) SetFooter(TagParts(args, ' '));
+        if (TagArgc(args, ' ') >= 1) {
+            const std::string file = TagParts(args, ' ');
+            CheckName(name, file);
+            SetFooter(file);
+        }
     } else if (name == "readdone"sv) {
         State.WaitFlag = true;
         Host.DoSync([this] { SyncReadDone(); });

@@ -36,7 +36,7 @@ void TQMBSend::ReadString(std::string_view text) {
 
     SavedNames.clear();
     FileLetter();
-    Host.DoSync([this] { SyncShutter(); });
+    PictureSync("shuter01.bmp", [this] { SyncShutter(); });
 }
 
 void TQMBSend::TagExecute(std::string_view &rest, const std::string &tag) {
@@ -46,7 +46,10 @@ void TQMBSend::TagExecute(std::string_view &rest, const std::string &tag) {
     if (name == "footer"sv) {
         DispTelling();
         // The footer is drawn when the attempt ends; the tag only chooses its picture.
-        if (TagArgc(args, ' ') >= 1) FooterFile = TagParts(args, ' ');
+        if (TagArgc(args, ' ') >= 1) {
+            FooterFile = TagParts(args, ' ');
+            CheckName(name, FooterFile);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "keptwin.h"
 #include "meswin.h"
+#include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
 
@@ -207,6 +208,10 @@ TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
 void TDorazuMain::ClearPage() {
     MainMessage->Clear();
     MessageWindow->WinMessage->Clear();
+}
+
+void TDorazuMain::ScriptLooksUtf8(const std::string &file) {
+    TScriptNotice::TellUtf8(file, this);
 }
 
 void TDorazuMain::SetMessageShow(bool on) {

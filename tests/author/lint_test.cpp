@@ -4,6 +4,7 @@
 #include "QMBLint.h"
 #include "hostile_pictures.h"
 #include "scenario_dir.h"
+#include "unreadable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,8 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
          {"title.mle:2:1: error: <include> names 'gone.mle', which is missing"}},
         {"<ml_event>\n<picture Upper.BMP>\n</ml_event><fileread end>",
          {"title.mle:2:1: warning: <picture> names 'upper.bmp', which is there only as "
-          "'Upper.bmp'; "
-          "the game looks for the name in small letters, rename the file"}},
+          "'Upper.bmp', with other letters; names in scripts are read in small letters, rename "
+          "the file"}},
         {"<ml_event>\n<select a></select>\n</ml_event><fileread end>",
          {"title.mle:2:1: warning: <select> offers no <item>: it shows nothing and doesn't wait"}},
         {"<ml_event>\n<select a><item 1>a</item><item 2>b</item><item 3>c</item><item 4>d</item>"
@@ -122,7 +123,8 @@ TEST(Lint, TellsBytesThatAreNotEucJpAndGuessesTheEncoding) {
     const Case cases[] = {
         {"<ml_event>\n\xE3\x81\x82</ml_event><fileread end>",
          "title.mle:2:1: error: byte 0xE3 is not EUC-JP (only ASCII and JIS X 0208 characters "
-         "show as written); the file looks like UTF-8: save it as EUC-JP"},
+         "show as written); the file looks like UTF-8: save it as EUC-JP, for example with iconv "
+         "-f UTF-8 -t EUC-JP 'title.mle' > 'title.mle.euc' && mv 'title.mle.euc' 'title.mle'"},
         {"<ml_event>\nab\x82\xA0</ml_event><fileread end>",
          "title.mle:2:3: error: byte 0x82 is not EUC-JP (only ASCII and JIS X 0208 characters "
          "show as written); the file looks like Shift_JIS: save it as EUC-JP"},
@@ -175,26 +177,169 @@ TEST(Lint, TellsEveryHostilePictureAsOneThatFailsToLoad) {
         dir.Write("title.mle", "<ml_event>\n<picture " + name + ">\n</ml_event><fileread end>");
         std::string why = "fails to load as a picture";
         if (picture.Kind == THostilePicture::Directory) why = "is a folder";
-        if (picture.Kind == THostilePicture::Fifo ||
-            picture.Kind == THostilePicture::EndlessDevice ||
-            picture.Kind == THostilePicture::DanglingLink)
+        if (picture.Kind == THostilePicture::Fifo || picture.Kind == THostilePicture::DanglingLink)
             why = "is no regular file";
-        EXPECT_EQ(Lint(dir), std::vector<std::string>{"title.mle:2:1: warning: <picture> names '" +
-                                                      name + "', which " + why});
+        // A link out of the folder is refused as a name before anything is read.
+        if (picture.Kind == THostilePicture::EndlessDevice)
+            EXPECT_EQ(Lint(dir), std::vector<std::string>{
+                                     "title.mle:2:1: error: <picture>: '" + name +
+                                     "' leads through a link to /dev/zero, outside the scenario "
+                                     "folder; a scenario reads files only inside its folder"});
+        else
+            EXPECT_EQ(Lint(dir),
+                      std::vector<std::string>{"title.mle:2:1: warning: <picture> names '" + name +
+                                               "', which " + why});
     }
 }
 
-// A pipe or a device named as a script is told, not read: reading it would never end.
+// A pipe named as a script is told, not read: reading it would never end.
 TEST(Lint, TellsAScriptThatIsNoRegularFile) {
     TScenarioDir pipe;
     ASSERT_EQ(::mkfifo((pipe.Path / "title.mle").c_str(), 0600), 0);
     EXPECT_EQ(Lint(pipe), std::vector<std::string>{
                               "title.mle:1:1: error: the first script file is no regular file"});
-    TScenarioDir device;
-    std::filesystem::create_symlink("/dev/zero", device.Path / "zero.mle");
-    device.Write("title.mle", "<ml_event>\n<include zero.mle>\n</ml_event><fileread end>");
-    EXPECT_EQ(Lint(device), std::vector<std::string>{"title.mle:2:1: error: <include> names "
-                                                     "'zero.mle', which is no regular file"});
+    TScenarioDir included;
+    ASSERT_EQ(::mkfifo((included.Path / "pipe.mle").c_str(), 0600), 0);
+    included.Write("title.mle", "<ml_event>\n<include pipe.mle>\n</ml_event><fileread end>");
+    EXPECT_EQ(Lint(included), std::vector<std::string>{"title.mle:2:1: error: <include> names "
+                                                       "'pipe.mle', which is no regular file"});
+}
+
+// What ends the story run or shows other than it seems, across files: each fixture holds one
+// mistake and the checker tells exactly that.
+TEST(Lint, TellsWhatEndsTheRunAcrossFiles) {
+    const std::string past = "areas and included files are nested more than 200 deep here, "
+                             "which ends the story run";
+    const std::string inside = "; a scenario reads files only inside its folder";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files; // name, UTF-8 text
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {{{"title.mle", "<ml_event>\n あ<include title.mle>\n</ml_event><fileread end>"}},
+         {"title.mle:2:3: error: <include> goes past the limit: " + past}},
+        // Bounded by a counter, perhaps: the game stops only if it goes on long enough, and then
+        // at the area that is the 201st level.
+        {{{"title.mle", "<ml_event>あ<parmadd n 1 0>\n<parmlt n 3>\n<include title.mle>"
+                        "</parmlt></ml_event><fileread end>"}},
+         {"title.mle:2:1: warning: <parmlt> may go past the limit: when the conditions on the "
+          "way hold, " +
+          past}},
+        {{{"title.mle", "<ml_event>\n<include sub/inner.mle>\n<picture sub/p.bmp></ml_event>"
+                        "<fileread end>"},
+          {"sub/inner.mle", "<ml_event>中</ml_event>"}},
+         {}},
+        {{{"title.mle", "<ml_event>\n<include ../outside.mle>\n</ml_event><fileread end>"}},
+         {"title.mle:2:1: error: <include>: '../outside.mle' has a '..' part" + inside}},
+        {{{"title.mle", "<ml_event>\n<include /etc/hostname>\n</ml_event><fileread end>"}},
+         {"title.mle:2:1: error: <include>: '/etc/hostname' is an absolute name" + inside}},
+        {{{"title.mle", "<ml_event>\n<picture ../p.bmp>\n</ml_event><fileread end>"}},
+         {"title.mle:2:1: error: <picture>: '../p.bmp' has a '..' part" + inside}},
+        {{{"title.mle", "<ml_event>あ\n</ml_event>\n<fileread /etc/hostname>"}},
+         {"title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "
+          "never ends",
+          "title.mle:3:1: error: <fileread>: '/etc/hostname' is an absolute name" + inside}},
+        {{{"title.mle", "<ml_event>\n<include part2.mle>\n</ml_event><fileread end>"},
+          {"Part2.mle", "<ml_event>二</ml_event>"}},
+         {"title.mle:2:1: error: <include> names 'part2.mle', which is there only as "
+          "'Part2.mle', with other letters; names in scripts are read in small letters, rename "
+          "the file"}},
+        {{{"title.mle", "<ml_event>\n<b>太字\n</ml_event><fileread end>"}},
+         {"title.mle:2:1: warning: <b> is not switched off with </b> before the section ends: "
+          "what follows stays bold"}},
+        {{{"title.mle", "<ml_event>\n<flagif a><col>色</flagif>\n</ml_event><fileread end>"}},
+         {"title.mle:2:11: warning: <col> is not switched off with </col> before the section "
+          "ends: what follows stays in colour"}},
+        {{{"title.mle", "<ml_receive>\n<b>太字</b><col>色</col>\n</ml_receive><fileread end>"}},
+         {}},
+        {{{"title.mle", "<ml_event>\n<flagset a><fileread title.mle>\n</ml_event>"}},
+         {"title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "
+          "never ends",
+          "title.mle:1:1: error: the story comes back to this file without showing anything or "
+          "waiting for the player (title.mle -> title.mle), which ends the story run; a file "
+          "that names no next file with <fileread NAME> leads back to title.mle, and <fileread "
+          "end> ends the story"}},
+        {{{"title.mle", "<ml_event>\n<bgm a.mid>\n</ml_event><fileread a.mle>"},
+          {"a.mle", "<ml_event></ml_event><fileread b.mle>"},
+          {"b.mle", "<fileread a.mle>"}},
+         {"a.mle:1:1: error: the story comes back to this file without showing anything or "
+          "waiting for the player (a.mle -> b.mle -> a.mle), which ends the story run; a file "
+          "that names no next file with <fileread NAME> leads back to title.mle, and <fileread "
+          "end> ends the story",
+          "title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "
+          "never ends"}},
+    };
+    for (const Case &c : cases) {
+        TScenarioDir dir;
+        std::filesystem::create_directory(dir.Path / "sub");
+        WritePicture(dir, "sub/p.bmp");
+        WritePicture(dir, "header.bmp");
+        WritePicture(dir, "footer.bmp");
+        for (const auto &[name, text] : c.files)
+            dir.Write(name, text);
+        auto findings = Lint(dir);
+        std::erase_if(findings, [](const std::string &line) {
+            return line.find("no script of the story names this file") != std::string::npos;
+        });
+        EXPECT_EQ(findings, c.findings) << c.files.front().second;
+    }
+}
+
+// Links are followed: one pointing out of the folder is refused for a script and a picture.
+TEST(Lint, RefusesALinkOutOfTheFolder) {
+    TScenarioDir elsewhere;
+    elsewhere.Write("target.mle", "<ml_event>外</ml_event>");
+    WritePicture(elsewhere, "target.bmp");
+    TScenarioDir dir;
+    std::filesystem::create_symlink(elsewhere.Path / "target.mle", dir.Path / "out.mle");
+    std::filesystem::create_symlink(elsewhere.Path / "target.bmp", dir.Path / "out.bmp");
+    dir.Write("title.mle", "<ml_event>\n<include out.mle>\n<album out.bmp t>\n</ml_event>"
+                           "<fileread end>");
+    const std::string to = "' leads through a link to " + elsewhere.Path.string();
+    EXPECT_EQ(Lint(dir), (std::vector<std::string>{
+                             "title.mle:2:1: error: <include>: 'out.mle" + to +
+                                 "/target.mle, outside the scenario folder; a scenario reads "
+                                 "files only inside its folder",
+                             "title.mle:3:1: error: <album>: 'out.bmp" + to +
+                                 "/target.bmp, outside the scenario folder; a scenario reads "
+                                 "files only inside its folder"}));
+}
+
+// Read as the game reads: a script it can't open or won't read for its size is an error where
+// it is named.
+TEST(Lint, TellsAScriptThatCanNotBeReadOrIsTooLarge) {
+    TScenarioDir dir;
+    dir.Write("locked.mle", "<ml_event>中</ml_event>");
+    dir.WriteBytes("big.mle", std::string(16 * 1024 * 1024 + 1, ' '));
+    dir.Write("title.mle", "<ml_event>\n<include big.mle>\n<include locked.mle>\n</ml_event>"
+                           "<fileread end>");
+    const std::string big = "title.mle:2:1: error: <include> names 'big.mle', which can't be "
+                            "read: it holds 16777217 bytes; a script file may hold at most 16 MiB "
+                            "(16777216 bytes)";
+    TUnreadableFile locked(dir.Path / "locked.mle");
+    if (locked.Readable()) {
+        EXPECT_EQ(Lint(dir), std::vector<std::string>{big});
+        GTEST_SKIP() << "this process reads files whatever their permissions";
+    }
+    EXPECT_EQ(Lint(dir), (std::vector<std::string>{big, "title.mle:3:1: error: <include> names "
+                                                        "'locked.mle', which can't be read: "
+                                                        "Permission denied"}));
+}
+
+// A phrase longer than a tile's two lines in the palette's font is cut off on the palette.
+TEST(Lint, WarnsOfAPhraseTooLongForItsTile) {
+    TScenarioDir dir;
+    const std::string longPhrase =
+        "きょうはとてもいいてんきだったので、かわのほとりをずっとあるいて"
+        "いきました。またあした。";
+    dir.Write("title.mle", "<ml_event>\n<select a><item 1>はい</item>\n<item 2>" + longPhrase +
+                               "</item></select>\n</ml_event><fileread end>");
+    const auto findings = Lint(dir);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].rfind("title.mle:3:1: warning: the phrase takes ", 0), 0u) << findings[0];
+    EXPECT_NE(findings[0].find(" lines in the palette's font; a tile shows 2, the rest is cut off"),
+              std::string::npos)
+        << findings[0];
 }
 
 TEST(Lint, FindsTheBundledSampleClean) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -31,7 +33,8 @@ TEST_F(Play, WalksEveryPathOfTheSampleToItsEnd) {
                          R"({"type":"path","choices":[3,1],"end":true})",
                          R"({"type":"path","choices":[3,2],"end":true})",
                          R"({"type":"summary","paths":6,"reached_end":6,"merged":0,)"
-                         R"("engine_runs":10,"path_limit_reached":false,"errors":[],)"
+                         R"("engine_runs":6,"path_limit_reached":false,"bound_reached":false,)"
+                         R"("errors":[],)"
                          R"("unreached_files":[],"unreached_sections":[]})"}));
 }
 
@@ -55,8 +58,8 @@ TEST_F(Play, ReportsAnErrorBehindTheThirdChoiceWithItsChoicesFileAndLine) {
     EXPECT_EQ(lines[4], R"({"type":"path","choices":[2,1,3],"end":false,)"
                         R"("error":"title.mle:7: parmset: 'x' is not a number"})");
     EXPECT_EQ(lines.back(),
-              R"({"type":"summary","paths":6,"reached_end":5,"merged":0,"engine_runs":10,)"
-              R"("path_limit_reached":false,"errors":[{"choices":[2,1,3],)"
+              R"({"type":"summary","paths":6,"reached_end":5,"merged":0,"engine_runs":6,)"
+              R"("path_limit_reached":false,"bound_reached":false,"errors":[{"choices":[2,1,3],)"
               R"("message":"title.mle:7: parmset: 'x' is not a number"}],)"
               R"("unreached_files":["never.mle"],"unreached_sections":[]})");
 }
@@ -72,7 +75,9 @@ TEST_F(Play, MergesChoicesMetAgainInTheSameStateAndStopsAtTheLimit) {
     play.AllPaths();
     EXPECT_EQ(play.Paths, 2); // the second phrase of each choice leads where the first did
     EXPECT_EQ(play.Merged, 3);
-    EXPECT_EQ(play.EngineRuns, 1 + 2 * 4);
+    // One run for each path walked and each merged: a run goes on past a new choice with its
+    // first phrase and leaves the others for later runs.
+    EXPECT_EQ(play.EngineRuns, 2 + 3);
 
     TQMBPlay limited;
     limited.MaxPaths = 1;
@@ -115,6 +120,94 @@ TEST_F(Play, RepeatsTheTranscriptOfTheSampleWithAFixedSeedAndChoices) {
               R"({"type":"parameters","values":{"friendship":2,"season":3,"wish":2,"photo":1}})");
     const auto taken = std::count(first.begin(), first.end(), R"({"type":"take","value":3})");
     EXPECT_EQ(taken, 2);
+}
+
+// A story that never ends ends its walk at a bound, with an error naming the file the walk was
+// in, in both modes; every line reaches the output as it is made, none is held back.
+TEST_F(Play, EndsAWalkThatNeverEndsAtItsBound) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::uint64_t maxShown;
+        int maxFiles;
+        const char *error; // how the last message starts
+        bool allPaths;     // the walk of all paths too; a choice met again merges instead
+    };
+    const Case cases[] = {
+        {{{"title.mle", "<ml_event>\nまた\n</ml_event>"}},
+         50,
+         10000,
+         "title.mle:1: the walk has shown or waited for 50 things on this path without reaching "
+         "the end (--max-shown)",
+         true},
+        {{{"title.mle", "<ml_event>あ</ml_event><fileread next.mle>"},
+          {"next.mle", "<ml_event>い</ml_event><fileread title.mle>"}},
+         100000,
+         30,
+         "title.mle: the walk has read 30 script files on this path without reaching the end "
+         "(--max-files)",
+         true},
+        {{{"title.mle", "<ml_event><select a><item 1>一</item><item 2>二</item></select>"
+                        "</ml_event>"}},
+         200,
+         10000,
+         "title.mle:1: the walk has shown or waited for 200 things",
+         false},
+    };
+    for (const Case &c : cases) {
+        TScenarioDir dir;
+        for (const auto &[name, text] : c.files)
+            dir.Write(name, text);
+        for (const bool allPaths : {false, c.allPaths}) {
+            SCOPED_TRACE(c.files.front().second + (allPaths ? " (all paths)" : ""));
+            TQMBPlay play;
+            play.MaxShown = c.maxShown;
+            play.MaxFiles = c.maxFiles;
+            std::vector<std::string> written;
+            play.Output = [&](const std::string &line) { written.push_back(line); };
+            const auto kept = allPaths ? play.AllPaths() : play.PlayOnce();
+            EXPECT_TRUE(kept.empty());
+            ASSERT_FALSE(written.empty());
+            EXPECT_EQ(written.back(), play.LastLine);
+            const std::string expected = std::string("\"message\":\"") + c.error;
+            if (allPaths) {
+                EXPECT_EQ(play.Ended, 0);
+                EXPECT_EQ(play.Paths, 1);
+                EXPECT_NE(written.back().find("\"errors\":[{\"choices\":[]"), std::string::npos);
+                EXPECT_NE(written.back().find(c.error), std::string::npos) << written.back();
+            } else {
+                EXPECT_EQ(written.back().rfind("{\"type\":\"error\"", 0), 0u);
+                EXPECT_NE(written.back().find(expected), std::string::npos) << written.back();
+                // The transcript of what was shown comes before the error, the parameters last.
+                EXPECT_GT(written.size(), 3u);
+                EXPECT_EQ(written[written.size() - 2].rfind("{\"type\":\"parameters\"", 0), 0u);
+            }
+        }
+    }
+}
+
+// The sample with its end taken out goes round for ever: with the bounds as given, the tool
+// still ends, with the error and exit status 1, in both modes.
+TEST_F(Play, EndsTheSampleWithoutItsEndAtTheDefaultBounds) {
+    TScenarioDir dir;
+    for (const auto &entry : std::filesystem::directory_iterator(LUNALETTA_SCENARIO_DIR))
+        std::filesystem::copy_file(entry.path(), dir.Path / entry.path().filename());
+    std::ifstream in(dir.Path / "ending.mle", std::ios::binary);
+    std::string ending((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = ending.find("<fileread end>");
+    ASSERT_NE(end, std::string::npos);
+    dir.WriteBytes("ending.mle", ending.erase(end, std::string("<fileread end>").size()));
+    TQMBPlay once;
+    once.Output = [](const std::string &) {};
+    once.PlayOnce();
+    EXPECT_NE(once.LastLine.find("(--max-shown); the story may never end"), std::string::npos)
+        << once.LastLine;
+    // The walk stops at the first path that reaches a bound.
+    TQMBPlay all;
+    all.Output = [](const std::string &) {};
+    all.AllPaths();
+    EXPECT_EQ(all.Ended, 0);
+    EXPECT_EQ(all.Paths, 1);
+    EXPECT_NE(all.LastLine.find(R"("bound_reached":true)"), std::string::npos) << all.LastLine;
 }
 
 } // namespace

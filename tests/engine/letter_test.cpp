@@ -54,7 +54,7 @@ TEST(Receive, EndsTheRunWhenAHeaderPictureFails) {
     player.MissingFiles = {"header.bmp"};
     EXPECT_EQ(PlaySection(player, "receive", "text"),
               Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
-                     "error header.bmp: the picture can't be loaded"}));
+                     "error test: header.bmp: the picture can't be loaded"}));
 }
 
 const char *const Reply = "<title>お返事</title><p>お手紙ありがとう。"

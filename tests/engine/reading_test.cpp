@@ -98,12 +98,15 @@ TEST(Reading, NamesTheUnreadableFileAndTheFileThatAskedForIt) {
          "<include gone.mle></parmeq></flagunless></ml_event>",
          "title.mle:6: can't open the script file 'gone.mle': No such file or directory"},
         {"<ml_event>\n<fileread folder>\n</ml_event>",
-         "title.mle: can't open the script file 'folder': Is a directory"},
+         "title.mle:2: can't open the script file 'folder': Is a directory"},
+        {"<ml_event>\n<flagunless x><fileread gone.mle>\n</flagunless></ml_event>",
+         "title.mle:2: can't open the script file 'gone.mle': No such file or directory"},
         {"<fileread next.mle>", "next.mle:3: parmset: 'x' is not a number"},
         // Neither may hang the story: one never gets a writer, the other never ends.
         {"<fileread pipe>", "title.mle:1: can't open the script file 'pipe': not a regular file"},
         {"<ml_event>\n<include zero>\n</ml_event>",
-         "title.mle:2: can't open the script file 'zero': not a regular file"},
+         "title.mle:2: can't open the script file 'zero': 'zero' leads through a link to "
+         "/dev/zero, outside the scenario folder; a scenario reads files only inside its folder"},
     };
     for (const Case &c : cases) {
         TScenarioDir dir;

@@ -74,7 +74,7 @@ TEST_F(StoryThread, EndsTheRunOnAnErrorFromTheGuiThread) {
     Player.Story = &story;
     story.start();
     ASSERT_TRUE(ProcessUntil([&] { return story.isFinished(); }));
-    EXPECT_EQ(story.LastError(), "header.bmp: the picture can't be loaded");
+    EXPECT_EQ(story.LastError(), "title.mle:1: header.bmp: the picture can't be loaded");
     EXPECT_FALSE(Recorded(Player, "postletter write text"));
 }
 

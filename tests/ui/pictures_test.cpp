@@ -17,11 +17,21 @@
 
 namespace {
 
+// The hostile pictures a script may name: a link out of the scenario folder is refused as a name
+// before anything is loaded, which the engine's tests cover.
+std::vector<THostilePicture> NamedPictures() {
+    auto pictures = HostilePictures();
+    std::erase_if(pictures, [](const THostilePicture &picture) {
+        return picture.Kind == THostilePicture::EndlessDevice;
+    });
+    return pictures;
+}
+
 // Every hostile picture once, in the scenario folder as "h0.bmp", "h1.png", ...; the names in
 // the order of the table.
 std::vector<std::string> PlaceHostilePictures(const TScenarioDir &dir) {
     std::vector<std::string> names;
-    for (const THostilePicture &picture : HostilePictures()) {
+    for (const THostilePicture &picture : NamedPictures()) {
         names.push_back("h" + std::to_string(names.size()) + "." + picture.Extension);
         picture.MakeAt(dir.Path / names.back());
     }
@@ -111,7 +121,7 @@ TEST(HostilePictures, AsTheShutterAndTheMessageBackgroundEachGivesOneBoxAtStartU
 // The story's letter paper is loaded without a check of its own: a refused header or footer
 // ends the story run with its error shown, and the window stays with what the pad had drawn.
 TEST(HostilePictures, AsTheStorysLetterPaperEachEndsTheRunWithItsError) {
-    const auto pictures = HostilePictures();
+    const auto pictures = NamedPictures();
     for (std::size_t at = 0; at < pictures.size(); ++at) {
         for (const char *tag : {"header", "footer"}) {
             SCOPED_TRACE(pictures[at].What + " as " + tag);
