@@ -10,7 +10,7 @@ packages=(
     libxcb1-dev
     xvfb xauth openbox xdotool wmctrl x11-utils python3
     clang libclang-rt-14-dev
-    desktop-file-utils appstream man-db
+    desktop-file-utils appstream
     debhelper dpkg-dev fakeroot lintian
 )
 
