@@ -20,10 +20,12 @@ mkdir -p "$source"
     exit 1
 }
 ls "$out"/*.deb
-# Errors and warnings fail; overridden tags are listed for the record.
+# Errors and warnings fail. The overridden tags are listed for the record in a second run, as
+# lintian fails on them too when it shows them.
 status=0
-lintian --fail-on error,warning --show-overrides --info "$out"/lunaletta_*.changes \
-    >"$out/lintian.txt" || status=$?
+lintian --fail-on error,warning --info "$out"/lunaletta_*.changes >"$out/lintian.txt" || status=$?
+lintian --show-overrides --fail-on none "$out"/lunaletta_*.changes | grep '^O:' >>"$out/lintian.txt" ||
+    true
 cat "$out/lintian.txt"
 echo "lintian: $(grep -c '^E:' "$out/lintian.txt" || true) errors, $(grep -c '^W:' "$out/lintian.txt" || true) warnings, $(grep -c '^O:' "$out/lintian.txt" || true) overridden"
 exit $status
