@@ -103,8 +103,8 @@ TDorazuMain::~TDorazuMain() {
     StopThreads();
 }
 
-void TDorazuMain::StartStory() {
-    Story = std::make_unique<TStory>(*this);
+void TDorazuMain::StartStory(const std::string &firstFile) {
+    Story = std::make_unique<TStory>(*this, firstFile);
     connect(Story.get(), &TStory::Failed, this, &TDorazuMain::StoryFailed);
     Story->start();
 }

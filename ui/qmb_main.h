@@ -109,7 +109,8 @@ public:
     TPadHold PadHold;
     TLetterScrolls *LetterScrolls = nullptr;
 
-    void StartStory();
+    // The chain of script files begins at the first file.
+    void StartStory(const std::string &firstFile = "title.mle");
     // A click that turns the page or ends a click wait: the picture screen, the message view, the
     // message window.
     void PlayerClick();
