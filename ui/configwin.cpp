@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "meswin.h"
+#include "musicplayer.h"
 #include "qmb_main.h"
 
 #include <QCheckBox>
@@ -66,7 +67,8 @@ TZazaConfig::TZazaConfig(TDorazuMain &main, TMessageWindow &messageWindow)
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->setGeometry(32, 91, 356, 19);
     CheckBox2->setFont(PixelFont("ＭＳ Ｐゴシック", 16));
-    CheckBox2->setEnabled(false); // the game plays no music
+    ShowMusicAvailable();
+    connect(CheckBox2, &QCheckBox::clicked, this, &TZazaConfig::CheckBox2Click);
 
     Bevel1 = SunkenFrame(this);
     Bevel1->setObjectName("Bevel1");
@@ -117,6 +119,22 @@ void TZazaConfig::ComboBox3Change(int index) {
 void TZazaConfig::CheckBox1Click() {
     Main.MessageWindowOn = CheckBox1->isChecked();
     if (Main.MessageShown) Main.ShowMessageViews();
+}
+
+void TZazaConfig::CheckBox2Click() {
+    Main.Music->SetOn(CheckBox2->isChecked());
+}
+
+void TZazaConfig::ShowMusicAvailable() {
+    // A SoundFont installed or removed while the game runs counts from the next opening.
+    const QString missing = Main.Music->Missing();
+    CheckBox2->setEnabled(missing.isEmpty());
+    CheckBox2->setToolTip(missing);
+}
+
+void TZazaConfig::showEvent(QShowEvent *event) {
+    ShowMusicAvailable();
+    QDialog::showEvent(event);
 }
 
 void TZazaConfig::Button1Click() {

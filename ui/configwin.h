@@ -36,9 +36,17 @@ private slots:
     void ComboBox2Change(int index);
     void ComboBox3Change(int index);
     void CheckBox1Click();
+    void CheckBox2Click();
     void Button1Click();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The music box can be ticked only when a synthesizer and a SoundFont are there; its tooltip
+    // says what is missing otherwise.
+    void ShowMusicAvailable();
+
     TDorazuMain &Main;
     TMessageWindow &MessageWindow;
 };

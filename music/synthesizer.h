@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Why the synthesizer could not be made or could not play: no SoundFont, no sound device, a tune
+// its player refused.
+class TSynthError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The General MIDI synthesizer that plays the scenario's music: a SoundFont, one tune at a time
+// in a loop. Its sound goes to the desktop's audio device, or, for tests and measurements, into
+// memory when asked for. Not for the GUI thread: making one loads the SoundFont.
+class TSynthesizer {
+public:
+    enum class TOutput { Device, Memory };
+    static constexpr int SampleRate = 44100;
+
+    // Whether this build has a synthesizer at all.
+    static bool Built();
+
+    TSynthesizer(const std::string &soundFont, TOutput output);
+    ~TSynthesizer();
+    TSynthesizer(const TSynthesizer &) = delete;
+    TSynthesizer &operator=(const TSynthesizer &) = delete;
+
+    // Plays the bytes of a Standard MIDI File, already checked by TMidiFile::Read, from its start
+    // and in a loop, in place of what played before.
+    void Play(const std::string &midi);
+    // Silence at once: the tune, its notes and the effects' tails.
+    void Stop();
+    // Memory output: the next frames of sound, left and right interleaved.
+    std::vector<float> Render(int frames);
+
+private:
+    struct TFluid;
+    std::unique_ptr<TFluid> Fluid;
+};
