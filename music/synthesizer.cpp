@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 
 // The device is FluidSynth's own audio driver: it pulls the sound from the synthesizer on its own
@@ -12,6 +14,12 @@
 // asked, and a lock keeps the renderer and a change of tune apart.
 
 namespace {
+
+// A tail rendered away ends below this level (-120 dB), after at most about 5 s of sound, which
+// takes a few tens of milliseconds; a usual tail is one second and 6 ms.
+constexpr float QuietLevel = 1e-6f;
+constexpr int MaxFlushBlocks = 5 * TSynthesizer::SampleRate / 1024;
+constexpr int QuietBlocks = 4;
 
 // The driver tried first is the one the build prefers; the others are the desktop's usual ones.
 constexpr const char *Drivers[] = {"", "pipewire", "pulseaudio", "alsa"};
@@ -51,9 +59,22 @@ struct TSynthesizer::TFluid {
             delete_fluid_player(Player);
         }
         Player = nullptr;
-        if (Synth) {
-            fluid_synth_all_sounds_off(Synth, -1);
-            fluid_synth_system_reset(Synth); // also empties the reverb and the chorus
+        if (!Synth) return;
+        // Controllers and programs back to their defaults for the next tune, then every voice cut.
+        fluid_synth_system_reset(Synth);
+        fluid_synth_all_sounds_off(Synth, -1);
+        // The reverb and the chorus keep what they had heard, and the synthesizer can't empty
+        // them; rendered away here, they can't sound after a stop or under the next tune.
+        // The synthesizer renders ahead in blocks of its own, so a quiet block or two may come
+        // before the last of the tail: only a run of quiet ones ends it.
+        std::vector<float> block(2 * 1024);
+        int quiet = 0;
+        for (int count = 0; count < MaxFlushBlocks && quiet < QuietBlocks; ++count) {
+            fluid_synth_write_float(Synth, 1024, block.data(), 0, 2, block.data(), 1, 2);
+            float loudest = 0;
+            for (const float sample : block)
+                loudest = std::max(loudest, std::fabs(sample));
+            quiet = loudest < QuietLevel ? quiet + 1 : 0;
         }
     }
 
