@@ -10,6 +10,7 @@ packages=(
     libxcb1-dev
     xvfb xauth openbox xdotool wmctrl x11-utils python3
     clang libclang-rt-14-dev
+    libfluidsynth-dev timgm6mb-soundfont
 )
 
 missing=()
