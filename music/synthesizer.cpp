@@ -1,6 +1,6 @@
 #include "synthesizer.h"
 
-#include <fluidsynth.h>
+#include "fluidlibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,19 +24,12 @@ constexpr int QuietBlocks = 4;
 // The driver tried first is the one the build prefers; the others are the desktop's usual ones.
 constexpr const char *Drivers[] = {"", "pipewire", "pulseaudio", "alsa"};
 
-// FluidSynth writes its warnings to stderr; a driver that is not there on this desktop is no
-// news to the player. Only a panic is left to it.
-void QuietLog() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-    });
-}
-
 } // namespace
 
 struct TSynthesizer::TFluid {
+    explicit TFluid(const TFluidLibrary &library) : F(library) {}
+
+    const TFluidLibrary &F;
     TOutput Output = TOutput::Memory;
     fluid_settings_t *Settings = nullptr;
     fluid_synth_t *Synth = nullptr;
@@ -46,23 +39,23 @@ struct TSynthesizer::TFluid {
 
     ~TFluid() {
         EndTune();
-        if (Synth) delete_fluid_synth(Synth);
-        if (Settings) delete_fluid_settings(Settings);
+        if (Synth) F.DeleteSynth(Synth);
+        if (Settings) F.DeleteSettings(Settings);
     }
 
     // The driver goes first: it joins its thread, after which nothing renders.
     void EndTune() {
-        if (Driver) delete_fluid_audio_driver(Driver);
+        if (Driver) F.DeleteAudioDriver(Driver);
         Driver = nullptr;
         if (Player) {
-            fluid_player_stop(Player);
-            delete_fluid_player(Player);
+            F.Stop(Player);
+            F.DeletePlayer(Player);
         }
         Player = nullptr;
         if (!Synth) return;
         // Controllers and programs back to their defaults for the next tune, then every voice cut.
-        fluid_synth_system_reset(Synth);
-        fluid_synth_all_sounds_off(Synth, -1);
+        F.SystemReset(Synth);
+        F.AllSoundsOff(Synth, -1);
         // The reverb and the chorus keep what they had heard, and the synthesizer can't empty
         // them; rendered away here, they can't sound after a stop or under the next tune.
         // The synthesizer renders ahead in blocks of its own, so a quiet block or two may come
@@ -70,7 +63,7 @@ struct TSynthesizer::TFluid {
         std::vector<float> block(2 * 1024);
         int quiet = 0;
         for (int count = 0; count < MaxFlushBlocks && quiet < QuietBlocks; ++count) {
-            fluid_synth_write_float(Synth, 1024, block.data(), 0, 2, block.data(), 1, 2);
+            F.WriteFloat(Synth, 1024, block.data(), 0, 2, block.data(), 1, 2);
             float loudest = 0;
             for (const float sample : block)
                 loudest = std::max(loudest, std::fabs(sample));
@@ -80,34 +73,35 @@ struct TSynthesizer::TFluid {
 
     void StartDriver() {
         for (const char *driver : Drivers) {
-            if (*driver && fluid_settings_setstr(Settings, "audio.driver", driver) != FLUID_OK)
-                continue;
-            Driver = new_fluid_audio_driver(Settings, Synth);
+            if (*driver && F.SetString(Settings, "audio.driver", driver) != FLUID_OK) continue;
+            Driver = F.NewAudioDriver(Settings, Synth);
             if (Driver) return;
         }
         throw TSynthError("no audio device could be opened");
     }
 };
 
-bool TSynthesizer::Built() {
-    return true;
+bool TSynthesizer::Available() {
+    return TFluidLibrary::Get() != nullptr;
 }
 
-TSynthesizer::TSynthesizer(const std::string &soundFont, TOutput output)
-    : Fluid(std::make_unique<TFluid>()) {
-    QuietLog();
+TSynthesizer::TSynthesizer(const std::string &soundFont, TOutput output) {
+    const TFluidLibrary *library = TFluidLibrary::Get();
+    if (!library) throw TSynthError("the FluidSynth library (libfluidsynth3) is not installed");
+    Fluid = std::make_unique<TFluid>(*library);
+    const TFluidLibrary &F = *library;
     Fluid->Output = output;
-    Fluid->Settings = new_fluid_settings();
+    Fluid->Settings = F.NewSettings();
     if (!Fluid->Settings) throw TSynthError("the synthesizer's settings could not be made");
-    fluid_settings_setnum(Fluid->Settings, "synth.sample-rate", SampleRate);
+    F.SetNumber(Fluid->Settings, "synth.sample-rate", SampleRate);
     // Larger periods wake the audio thread less often; 8 of 1024 frames stay under 0.2 s.
-    fluid_settings_setint(Fluid->Settings, "audio.period-size", 1024);
-    fluid_settings_setint(Fluid->Settings, "audio.periods", 8);
+    F.SetInteger(Fluid->Settings, "audio.period-size", 1024);
+    F.SetInteger(Fluid->Settings, "audio.periods", 8);
     // Timed by the samples rendered, so a tune rendered into memory runs in its own time.
-    fluid_settings_setstr(Fluid->Settings, "player.timing-source", "sample");
-    Fluid->Synth = new_fluid_synth(Fluid->Settings);
+    F.SetString(Fluid->Settings, "player.timing-source", "sample");
+    Fluid->Synth = F.NewSynth(Fluid->Settings);
     if (!Fluid->Synth) throw TSynthError("the synthesizer could not be made");
-    if (fluid_synth_sfload(Fluid->Synth, soundFont.c_str(), 1) == FLUID_FAILED)
+    if (F.LoadSoundFont(Fluid->Synth, soundFont.c_str(), 1) == FLUID_FAILED)
         throw TSynthError("the SoundFont " + soundFont + " could not be loaded");
 }
 
@@ -116,12 +110,12 @@ TSynthesizer::~TSynthesizer() = default;
 void TSynthesizer::Play(const std::string &midi) {
     std::lock_guard lock(Fluid->RenderLock);
     Fluid->EndTune();
-    Fluid->Player = new_fluid_player(Fluid->Synth);
+    const TFluidLibrary &F = Fluid->F;
+    Fluid->Player = F.NewPlayer(Fluid->Synth);
     if (!Fluid->Player) throw TSynthError("the synthesizer's player could not be made");
     // The player copies the bytes.
-    if (fluid_player_add_mem(Fluid->Player, midi.data(), midi.size()) != FLUID_OK ||
-        fluid_player_set_loop(Fluid->Player, -1) != FLUID_OK ||
-        fluid_player_play(Fluid->Player) != FLUID_OK) {
+    if (F.AddMemory(Fluid->Player, midi.data(), midi.size()) != FLUID_OK ||
+        F.SetLoop(Fluid->Player, -1) != FLUID_OK || F.Play(Fluid->Player) != FLUID_OK) {
         Fluid->EndTune();
         throw TSynthError("the synthesizer's player refused the tune");
     }
@@ -144,6 +138,6 @@ std::vector<float> TSynthesizer::Render(int frames) {
     std::vector<float> samples(std::size_t(frames) * 2, 0.0f);
     if (Fluid->Output != TOutput::Memory) return samples;
     std::lock_guard lock(Fluid->RenderLock);
-    fluid_synth_write_float(Fluid->Synth, frames, samples.data(), 0, 2, samples.data(), 1, 2);
+    Fluid->F.WriteFloat(Fluid->Synth, frames, samples.data(), 0, 2, samples.data(), 1, 2);
     return samples;
 }

@@ -20,8 +20,9 @@ public:
     enum class TOutput { Device, Memory };
     static constexpr int SampleRate = 44100;
 
-    // Whether this build has a synthesizer at all.
-    static bool Built();
+    // Whether a synthesizer can be had: the build has one and its library is installed. The first
+    // call loads the library.
+    static bool Available();
 
     TSynthesizer(const std::string &soundFont, TOutput output);
     ~TSynthesizer();

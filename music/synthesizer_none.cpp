@@ -4,7 +4,7 @@
 
 struct TSynthesizer::TFluid {};
 
-bool TSynthesizer::Built() {
+bool TSynthesizer::Available() {
     return false;
 }
 

@@ -67,7 +67,9 @@ TZazaConfig::TZazaConfig(TDorazuMain &main, TMessageWindow &messageWindow)
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->setGeometry(32, 91, 356, 19);
     CheckBox2->setFont(PixelFont("ＭＳ Ｐゴシック", 16));
-    ShowMusicAvailable();
+    // Disabled until the dialog is shown: only then is the synthesizer's library looked for, so
+    // that start-up loads none of it.
+    CheckBox2->setEnabled(false);
     connect(CheckBox2, &QCheckBox::clicked, this, &TZazaConfig::CheckBox2Click);
 
     Bevel1 = SunkenFrame(this);
@@ -126,7 +128,8 @@ void TZazaConfig::CheckBox2Click() {
 }
 
 void TZazaConfig::ShowMusicAvailable() {
-    // A SoundFont installed or removed while the game runs counts from the next opening.
+    // A SoundFont installed or removed while the game runs counts from the next opening; a ticked
+    // box stays as it is.
     const QString missing = Main.Music->Missing();
     CheckBox2->setEnabled(missing.isEmpty());
     CheckBox2->setToolTip(missing);

@@ -35,8 +35,8 @@ TMusicPlayer::~TMusicPlayer() {
 }
 
 QString TMusicPlayer::Missing() const {
-    if (!TSynthesizer::Built())
-        return QStringLiteral("このプログラムには MIDI シンセサイザ (FluidSynth) がありません");
+    if (!TSynthesizer::Available())
+        return QStringLiteral("MIDI シンセサイザ FluidSynth (libfluidsynth3) がありません");
     struct stat status {};
     if (::stat(Setup.SoundFont.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
         ::access(Setup.SoundFont.c_str(), R_OK) != 0)

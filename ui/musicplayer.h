@@ -39,7 +39,8 @@ public:
 
     TSetup Setup;
 
-    // What keeps music from being played, for the check box's tooltip; empty when it can be.
+    // What keeps music from being played, for the check box's tooltip; empty when it can be. The
+    // first call loads the synthesizer's library.
     QString Missing() const;
     // The check box: on plays the tune asked for last at once, off stops the sound at once.
     void SetOn(bool on);

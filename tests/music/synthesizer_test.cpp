@@ -36,7 +36,7 @@ constexpr float Silent = 1e-5f;
 class SynthesizerTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(TSynthesizer::Built()) << "built without FluidSynth (libfluidsynth-dev)";
+        ASSERT_TRUE(TSynthesizer::Available()) << "no FluidSynth (libfluidsynth-dev)";
     }
 };
 

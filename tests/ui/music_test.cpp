@@ -31,6 +31,14 @@ float LoudestOver(TMusicPlayer &music, int milliseconds) {
     return loudest;
 }
 
+// Whether a library of the name is mapped into this process.
+bool LibraryLoaded(const std::string &name) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(name) != std::string::npos) return true;
+    return false;
+}
+
 // A game whose music renders into memory, and the player's hand on the music box.
 class MusicGame {
 public:
@@ -124,9 +132,10 @@ TEST(Music, AnUntickedBoxOpensNoSynthesizerAndShowsNoBox) {
     game.MakeFile("a.mid", MidiTune());
     ASSERT_TRUE(TGame::WaitFor([&] { return game.Game.MainText.contains("二"); }));
     EXPECT_FALSE(game.Box()->isChecked());
-    EXPECT_TRUE(game.Box()->isEnabled());
     EXPECT_TRUE(game.Game.Main().MusicRequested);
     EXPECT_FALSE(game.Music().Made());
+    // Each test runs in a process of its own: nothing has loaded the synthesizer's library.
+    EXPECT_FALSE(LibraryLoaded("libfluidsynth"));
     EXPECT_EQ(game.Music().Playing(), "");
     EXPECT_EQ(LoudestOver(game.Music(), 100), 0.0f);
     EXPECT_TRUE(game.Game.Boxes.isEmpty());
