@@ -19,6 +19,9 @@ class TSynthesizer {
 public:
     enum class TOutput { Device, Memory };
     static constexpr int SampleRate = 44100;
+    // Where Debian's General MIDI SoundFont is, through the alternative that the SoundFont
+    // packages share.
+    static inline const std::string DefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
     // Whether a synthesizer can be had: the build has one and its library is installed. The first
     // call loads the library.

@@ -23,11 +23,9 @@ class QWidget;
 // Nothing is made before music is first turned on.
 class TMusicPlayer {
 public:
-    static inline const std::string DefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
-
     // Where the sound goes and which SoundFont it is made with; read when the synthesizer is made.
     struct TSetup {
-        std::string SoundFont = DefaultSoundFont;
+        std::string SoundFont = TSynthesizer::DefaultSoundFont;
         TSynthesizer::TOutput Output = TSynthesizer::TOutput::Device;
     };
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string SoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+const std::string SoundFont = TSynthesizer::DefaultSoundFont;
 constexpr int Frames100ms = TSynthesizer::SampleRate / 10;
 
 float Loudest(const std::vector<float> &samples) {

@@ -155,7 +155,7 @@ TEST(Music, TheBoxIsDisabledWithATooltipWithoutASoundFont) {
 
     // Installed while the game runs, it counts from the next opening.
     game.Game.Forms->Config->hide();
-    game.Music().Setup.SoundFont = TMusicPlayer::DefaultSoundFont;
+    game.Music().Setup.SoundFont = TSynthesizer::DefaultSoundFont;
     game.Game.Main().menu_config->trigger();
     ASSERT_TRUE(TGame::WaitFor([&] { return game.Box()->isEnabled(); }));
     EXPECT_EQ(game.Box()->toolTip(), "");
