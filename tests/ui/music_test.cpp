@@ -128,14 +128,15 @@ TEST(Music, UntickingSilencesAtOnceAndTickingPlaysTheTuneAskedForLast) {
 // Unticked, as every run starts, the game is as without music: no synthesizer, no thread, no
 // box even for a file that is no tune.
 TEST(Music, AnUntickedBoxOpensNoSynthesizerAndShowsNoBox) {
+    // Under ctest each test is a process of its own, where nothing has loaded it before.
+    const bool loadedBefore = LibraryLoaded("libfluidsynth");
     MusicGame game("<ml_event><bgm a.mid>一<bgm nothere.mid>二</ml_event><fileread end>");
     game.MakeFile("a.mid", MidiTune());
     ASSERT_TRUE(TGame::WaitFor([&] { return game.Game.MainText.contains("二"); }));
     EXPECT_FALSE(game.Box()->isChecked());
     EXPECT_TRUE(game.Game.Main().MusicRequested);
     EXPECT_FALSE(game.Music().Made());
-    // Each test runs in a process of its own: nothing has loaded the synthesizer's library.
-    EXPECT_FALSE(LibraryLoaded("libfluidsynth"));
+    EXPECT_EQ(LibraryLoaded("libfluidsynth"), loadedBefore);
     EXPECT_EQ(game.Music().Playing(), "");
     EXPECT_EQ(LoudestOver(game.Music(), 100), 0.0f);
     EXPECT_TRUE(game.Game.Boxes.isEmpty());
