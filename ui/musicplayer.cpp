@@ -65,7 +65,7 @@ void TMusicPlayer::Request(const std::string &name) {
 void TMusicPlayer::Stop() {
     Requested.clear();
     Current.clear();
-    if (Worker.joinable()) Want(IsOn, {}, {});
+    if (Worker.joinable()) Want(IsOn, {}, {}, true);
 }
 
 void TMusicPlayer::Start(const std::string &name) {
@@ -86,9 +86,11 @@ void TMusicPlayer::Start(const std::string &name) {
     Want(true, name, std::move(bytes));
 }
 
-void TMusicPlayer::Want(bool on, const std::string &name, std::string bytes) {
+void TMusicPlayer::Want(bool on, const std::string &name, std::string bytes, bool free) {
     std::lock_guard lock(Lock);
     Wanted.On = on;
+    // Kept until the worker takes it: a tune asked for right after a stop starts anew.
+    Wanted.Free = Wanted.Free || free;
     Wanted.Name = name;
     Wanted.Bytes = std::move(bytes);
     ++Wanted.Serial;
@@ -117,6 +119,7 @@ void TMusicPlayer::Work() {
         // Only the latest wish counts: requests made while a tune was changing are passed over.
         const TWanted wanted = Wanted;
         done = wanted.Serial;
+        Wanted.Free = false;
         lock.unlock();
         Apply(wanted);
         lock.lock();
@@ -135,7 +138,19 @@ void TMusicPlayer::Work() {
 }
 
 void TMusicPlayer::Apply(const TWanted &wanted) {
-    if (wanted.On && !Synth && !SynthFailed) {
+    if (wanted.Free) {
+        std::unique_ptr<TSynthesizer> synth;
+        {
+            std::lock_guard synthLock(SynthLock);
+            synth = std::move(Synth);
+            PlayingName.clear();
+        }
+        synth.reset(); // stops the sound and frees it, outside the lock Render takes
+        SynthFailed = false;
+    }
+    // Made when music is turned on, and after a stop only for the next tune.
+    const bool wantsSynth = wanted.On && !(wanted.Free && wanted.Name.empty());
+    if (wantsSynth && !Synth && !SynthFailed) {
         try {
             auto synth = std::make_unique<TSynthesizer>(Setup.SoundFont, Setup.Output);
             std::lock_guard synthLock(SynthLock);

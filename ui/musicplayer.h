@@ -47,7 +47,8 @@ public:
     // music is on, in place of the one playing; the same name again goes on playing. A file that
     // can't be played stops the music, with one box for each such name.
     void Request(const std::string &name);
-    // Silence, and no tune asked for: the story starts again.
+    // Silence, no tune asked for, and the synthesizer freed, to be made again for the next tune:
+    // the story starts again.
     void Stop();
 
     // What the synthesizer plays now, once it has started it; empty when silent.
@@ -63,13 +64,14 @@ private:
     struct TWanted {
         bool On = false;
         bool Quit = false;
+        bool Free = false; // the synthesizer goes until a tune is played again
         std::string Name;
         std::string Bytes;
         std::uint64_t Serial = 0;
     };
 
     void Start(const std::string &name);
-    void Want(bool on, const std::string &name, std::string bytes);
+    void Want(bool on, const std::string &name, std::string bytes, bool free = false);
     void Work();
     void Apply(const TWanted &wanted);
 

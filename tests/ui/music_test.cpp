@@ -119,10 +119,13 @@ TEST(Music, UntickingSilencesAtOnceAndTickingPlaysTheTuneAskedForLast) {
     ASSERT_TRUE(game.WaitPlaying("long.mid"));
     EXPECT_GT(LoudestOver(game.Music(), 100), Audible);
 
-    // The story starting again stops the music and forgets the tune.
+    // The story starting again stops the music and forgets the tune; the next one sounds anew.
     game.Music().Stop();
     ASSERT_TRUE(game.WaitPlaying(""));
     EXPECT_LT(LoudestOver(game.Music(), 100), Silent);
+    game.Music().Request("long.mid");
+    ASSERT_TRUE(game.WaitPlaying("long.mid"));
+    EXPECT_GT(LoudestOver(game.Music(), 100), Audible);
 }
 
 // Unticked, as every run starts, the game is as without music: no synthesizer, no thread, no
