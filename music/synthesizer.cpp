@@ -21,8 +21,10 @@ constexpr float QuietLevel = 1e-6f;
 constexpr int MaxFlushBlocks = 5 * TSynthesizer::SampleRate / 1024;
 constexpr int QuietBlocks = 4;
 
-// The driver tried first is the one the build prefers; the others are the desktop's usual ones.
-constexpr const char *Drivers[] = {"", "pipewire", "pulseaudio", "alsa"};
+// The desktop's sound servers, then the sound card itself. PulseAudio's also serves a PipeWire
+// desktop. The build's own default is not used: it may be a file writer (a WAV file in the
+// scenario folder) or JACK, which may start a server.
+constexpr const char *Drivers[] = {"pulseaudio", "pipewire", "alsa"};
 
 } // namespace
 
@@ -73,7 +75,7 @@ struct TSynthesizer::TFluid {
 
     void StartDriver() {
         for (const char *driver : Drivers) {
-            if (*driver && F.SetString(Settings, "audio.driver", driver) != FLUID_OK) continue;
+            if (F.SetString(Settings, "audio.driver", driver) != FLUID_OK) continue;
             Driver = F.NewAudioDriver(Settings, Synth);
             if (Driver) return;
         }
