@@ -11,7 +11,9 @@
 #include "musicplayer.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QPushButton>
 
 #include <algorithm>
 #include <atomic>
@@ -82,7 +84,10 @@ int main(int argc, char **argv) {
         output = std::make_unique<TPacedOutput>(*forms.Main->Music);
         // Ended before the forms go, which happens once the loop has returned.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { output.reset(); });
+        // As the player does: the configuration dialog opened, the box ticked, the dialog closed.
+        forms.Main->menu_config->trigger();
         forms.Config->CheckBox2->click();
+        forms.Config->Button1->click();
         if (!forms.Config->CheckBox2->isChecked()) {
             std::fprintf(stderr, "the music box could not be ticked: %s\n",
                          forms.Main->Music->Missing().toStdString().c_str());
