@@ -4,6 +4,7 @@
 #include "bitmap.h"
 #include "euc.h"
 #include "json.h"
+#include "midifile.h"
 
 #include <QImage>
 
@@ -291,6 +292,25 @@ void TQMBLint::NeedPicture(const std::string &name, const TPlace &place, const s
     if (!found->second)
         Report(place, error,
                "<" + tag + "> names '" + name + "', which fails to load as a picture");
+}
+
+void TQMBLint::NeedMusic(const std::string &name, const TPlace &place) {
+    if (!NeedFile(name, place, "bgm", false)) return;
+    auto found = MusicReads.find(name);
+    if (found == MusicReads.end()) {
+        // The game's own reader, so the checker warns of exactly what the game refuses to play.
+        std::string reason;
+        try {
+            ReadMidiFile((Folder / name).string());
+        } catch (const TMidiError &error) {
+            reason = error.what();
+        }
+        found = MusicReads.emplace(name, reason).first;
+    }
+    if (!found->second.empty())
+        Report(place, false,
+               "<bgm> names '" + name + "', which is no MIDI file the game can play: " +
+                   found->second);
 }
 
 void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const std::string &tag) {
@@ -638,6 +658,8 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
 
         if (name == "picture") {
             NeedPicture(args[0], place, name, false);
+        } else if (name == "bgm") {
+            NeedMusic(args[0], place);
         } else if (name == "flagset" || name == "flagreset") {
             UseName(args[0], false, true, place);
         } else if (name == "parmset" || name == "parmadd" || name == "parmsub") {

@@ -98,6 +98,9 @@ private:
     bool NeedFile(const std::string &name, const TPlace &place, const std::string &tag, bool error);
     void NeedPicture(const std::string &name, const TPlace &place, const std::string &tag,
                      bool error);
+    // A music file: there, and a Standard MIDI File our reader takes; a warning otherwise, as the
+    // game plays nothing and goes on.
+    void NeedMusic(const std::string &name, const TPlace &place);
     void UseName(const std::string &name, bool number, bool assigns, const TPlace &place);
     TPlace At(const TFile &file, std::string_view bytes) const {
         return {&file, std::size_t(bytes.data() - file.Joined.data())};
@@ -110,6 +113,7 @@ private:
     std::deque<std::string> Pending;            // read, not checked yet
     std::set<std::string> Reached;              // every file named, as named
     std::map<std::string, bool> PictureLoads;
+    std::map<std::string, std::string> MusicReads; // name -> why it can't be played, or empty
     std::map<std::string, std::pair<bool, TPlace>> Names; // name -> (used as a number, first use)
     std::set<std::string> Assigned;
     std::map<std::string, TPlace> AlbumTitles;

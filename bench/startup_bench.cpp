@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -185,13 +186,22 @@ double ScheduledSeconds(pid_t pid) {
 
 // The game once more, left waiting for a click on its first page: the processor time it takes
 // over 10 s, in percent of one core. The story thread and the event message thread each look at
-// their flag every poll interval.
-void IdleCpu(benchmark::State &state) {
+// their flag every poll interval. MusicCpu does the same with the music box ticked at start-up,
+// the first page's tune playing.
+void WaitingCpu(benchmark::State &state, const std::vector<std::string> &arguments) {
     constexpr auto Settle = std::chrono::seconds(2);
     constexpr auto Window = std::chrono::seconds(10);
+    // What the game says once it waits, in either order: drawn, and with music sounding.
+    std::set<std::string> awaited{"drawn"};
+    if (arguments.size() > 1) awaited.insert("sounding");
     for (auto _ : state) {
-        const TChild child = Spawn("startup_game", {"--stay"});
-        const bool waiting = Painted(ReadLine(child.Output)) && ReadLine(child.Output) == "drawn";
+        const TChild child = Spawn("startup_game", arguments);
+        bool waiting = bool(Painted(ReadLine(child.Output)));
+        for (std::set<std::string> told; waiting && told != awaited;) {
+            const std::optional<std::string> line = ReadLine(child.Output);
+            waiting = line && awaited.count(*line);
+            if (waiting) told.insert(*line);
+        }
         double percent = 0;
         double tickPercent = 0;
         if (waiting) {
@@ -212,7 +222,8 @@ void IdleCpu(benchmark::State &state) {
         int status = 0;
         waitpid(child.Pid, &status, 0);
         if (!waiting) {
-            state.SkipWithError(("startup_game did not reach its first page: " + HelperErrors())
+            state.SkipWithError(("startup_game did not reach its first page (with its music): " +
+                                 HelperErrors())
                                     .c_str());
             break;
         }
@@ -220,7 +231,14 @@ void IdleCpu(benchmark::State &state) {
         state.counters["cpu_percent_ticks"] = tickPercent;
     }
 }
+void IdleCpu(benchmark::State &state) {
+    WaitingCpu(state, {"--stay"});
+}
+void MusicCpu(benchmark::State &state) {
+    WaitingCpu(state, {"--stay", "--music"});
+}
 BENCHMARK(IdleCpu)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(MusicCpu)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void Picture(const char *name, QSize size, QColor colour) {
     QImage picture(size, QImage::Format_RGB32);
@@ -235,13 +253,17 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::AddCustomContext("qt_platform", qgetenv("QT_QPA_PLATFORM").toStdString());
 
-    // The scenario: the fixed pictures, and a first page that waits for a click.
+    // The scenario: the fixed pictures, and a first page that asks for the bundled story's
+    // opening tune and waits for a click. With the music box unticked the tune is only noted.
     QTemporaryDir folder;
     std::filesystem::current_path(folder.path().toStdString());
     Picture("shuter01.bmp", {573, 129}, Qt::gray);
     Picture("mesback.bmp", {585, 137}, Qt::darkBlue);
+    std::filesystem::copy_file(std::filesystem::path(LUNALETTA_SCENARIO_DIR) / "opening.mid",
+                               "opening.mid");
     std::ofstream("title.mle", std::ios::binary)
-        << "<ml_event><meswinon>page one<pause>page two</ml_event><fileread end>";
+        << "<ml_event><meswinon><bgm opening.mid>page one<pause>page two</ml_event>"
+           "<fileread end>";
 
     // The machine is shared: the game's and the baseline's runs are interleaved, so that a busy
     // spell slows both alike.

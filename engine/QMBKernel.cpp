@@ -207,7 +207,11 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
             PictureScreen(file);
         }
     } else if (name == "bgm"sv) {
-        if (argc >= 1) MIDIPlay(TagParts(args, ' '));
+        if (argc >= 1) {
+            const std::string file = TagParts(args, ' ');
+            CheckName(name, file);
+            MIDIPlay(file);
+        }
     } else if (name == "select"sv) {
         if (argc >= 1) {
             const std::string parameter = TagParts(args, ' ');

@@ -19,3 +19,6 @@ void FuzzViewsSetUp();
 std::string FuzzViews(std::string_view input);
 // The bytes as a picture file loaded by the game's own loader; the first byte picks the format.
 std::string FuzzPicture(std::string_view input);
+// The bytes as a music file read by our MIDI reader, which checks a file before the synthesizer
+// sees it; a file it takes must keep the reader's promises.
+std::string FuzzMidi(std::string_view input);

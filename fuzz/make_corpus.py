@@ -114,8 +114,32 @@ def pictures():
           b"static unsigned char x_bits[] = { 0x0f };\n")
 
 
+def midi():
+    """The bundled story's tunes, and small files of each shape the reader walks: running status,
+    a system exclusive message, a chunk to skip, three tracks, a header longer than six bytes."""
+    for name in ("opening.mid", "letter.mid"):
+        with open(os.path.join(SCENARIO, name), "rb") as tune:
+            write("midi", name, tune.read())
+
+    def chunk(kind, body):
+        return kind + struct.pack(">I", len(body)) + body
+
+    def track(events):
+        return chunk(b"MTrk", events + b"\x00\xff\x2f\x00")
+
+    note = b"\x00\x90\x3c\x64\x60\x3c\x00"
+    write("midi", "running", chunk(b"MThd", struct.pack(">HHH", 0, 1, 96)) +
+          track(b"\x00\xff\x51\x03\x07\xa1\x20" + note + b"\x10\x40\x64\x10\x40\x00"))
+    write("midi", "sysex", chunk(b"MThd", struct.pack(">HHH", 0, 1, 480)) + chunk(b"XYZW", b"skip") +
+          track(b"\x00\xf0\x05\x7e\x7f\x09\x01\xf7\x00\xc0\x05" + note))
+    write("midi", "tracks", chunk(b"MThd", struct.pack(">HHHH", 1, 3, 96, 0)) +
+          track(b"\x00\xff\x03\x04Tune\x83\x00\xff\x01\x00") + track(note) +
+          track(b"\x00\xb1\x07\x50\x00\xe1\x00\x40" + note.replace(b"\x90", b"\x91")))
+
+
 if __name__ == "__main__":
     story()
     euc_corpus()
     views()
     pictures()
+    midi()

@@ -61,7 +61,21 @@ print(f"resident memory at the first frame: game {game:.1f} MiB, empty window {e
 idle = runs["IdleCpu/iterations:1/repeats:1/manual_time"]["cpu_percent"]
 verdict = "ok" if idle < 1 else "MISSED"
 print(f"processor time of the game waiting for a click: {idle:.3f} % of one core (target < 1) {verdict}")
-sys.exit(verdict != "ok")' "$out/startup_bench.json" "$game" "$empty" "$text" || status=1
+music = runs["MusicCpu/iterations:1/repeats:1/manual_time"]["cpu_percent"]
+more = "ok" if music - idle <= 5 else "MISSED"
+print(f"the same with its tune playing: {music:.3f} % of one core, {music - idle:.3f} more "
+      f"(target <= 5) {more}")
+sys.exit(verdict != "ok" or more != "ok")' "$out/startup_bench.json" "$game" "$empty" "$text" || status=1
+run music_bench
+python3 "$root/bench/ratios.py" "$out/music_bench.json" \
+    "checking the largest MIDI file on the GUI thread against a frame=CheckLargest / Frame/manual_time<=1" ||
+    status=1
+python3 -c 'import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run["run_name"] == "RenderSecond" and run.get("aggregate_name") == "median":
+        used = run["cpu_time"]
+        print(f"rendering a second of the opening tune: {used:.2f} ms of processor time")' \
+    "$out/music_bench.json"
 run page_turn_bench
 poll=PollInterval/iterations:10/manual_time
 python3 "$root/bench/ratios.py" "$out/page_turn_bench.json" \

@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     desktop-file-utils appstream
     debhelper dpkg-dev fakeroot lintian
+    libfluidsynth-dev timgm6mb-soundfont
 )
 
 missing=()

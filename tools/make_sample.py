@@ -718,6 +718,9 @@ def main():
                 (Path(folder) / name).write_bytes(data)
             for picture in PICTURES:
                 shutil.copy(OUTPUT / picture, Path(folder) / picture)
+            # The tunes, which tools/make_tunes.py writes.
+            for tune in OUTPUT.glob("*.mid"):
+                shutil.copy(tune, Path(folder) / tune.name)
             lint(folder)
         print(f"{len(scripts)} scripts read without a problem")
         return

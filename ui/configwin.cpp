@@ -2,6 +2,7 @@
 
 #include "fonts.h"
 #include "meswin.h"
+#include "musicplayer.h"
 #include "qmb_main.h"
 
 #include <QCheckBox>
@@ -65,7 +66,10 @@ TZazaConfig::TZazaConfig(TDorazuMain &main, TMessageWindow &messageWindow)
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->setGeometry(32, 91, 356, 19);
     CheckBox2->setFont(PixelFont("ＭＳ Ｐゴシック", 16));
-    CheckBox2->setEnabled(false); // the game plays no music
+    // Disabled until the dialog is shown: only then is the synthesizer's library looked for, so
+    // that start-up loads none of it.
+    CheckBox2->setEnabled(false);
+    connect(CheckBox2, &QCheckBox::clicked, this, &TZazaConfig::CheckBox2Click);
 
     Bevel1 = SunkenFrame(this);
     Bevel1->setObjectName("Bevel1");
@@ -100,6 +104,7 @@ void TZazaConfig::showEvent(QShowEvent *event) {
             list->setCurrentIndex(-1);
         }
     }
+    ShowMusicAvailable();
     QDialog::showEvent(event);
 }
 
@@ -125,6 +130,18 @@ void TZazaConfig::ComboBox3Change(int index) {
 void TZazaConfig::CheckBox1Click() {
     Main.MessageWindowOn = CheckBox1->isChecked();
     if (Main.MessageShown) Main.ShowMessageViews();
+}
+
+void TZazaConfig::CheckBox2Click() {
+    Main.Music->SetOn(CheckBox2->isChecked());
+}
+
+void TZazaConfig::ShowMusicAvailable() {
+    // A SoundFont installed or removed while the game runs counts from the next opening; a ticked
+    // box stays as it is.
+    const QString missing = Main.Music->Missing();
+    CheckBox2->setEnabled(missing.isEmpty());
+    CheckBox2->setToolTip(missing);
 }
 
 void TZazaConfig::Button1Click() {

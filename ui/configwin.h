@@ -32,7 +32,8 @@ public:
     QPushButton *Button1;
 
 protected:
-    // The font lists are filled when the dialog is first opened.
+    // The font lists are filled, and the music box learns whether it can play, when the dialog
+    // is opened, not at start-up.
     void showEvent(QShowEvent *event) override;
 
 private slots:
@@ -40,9 +41,14 @@ private slots:
     void ComboBox2Change(int index);
     void ComboBox3Change(int index);
     void CheckBox1Click();
+    void CheckBox2Click();
     void Button1Click();
 
 private:
+    // The music box can be ticked only when a synthesizer and a SoundFont are there; its tooltip
+    // says what is missing otherwise.
+    void ShowMusicAvailable();
+
     TDorazuMain &Main;
     TMessageWindow &MessageWindow;
     bool FontsListed = false;

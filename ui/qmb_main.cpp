@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "keptwin.h"
 #include "meswin.h"
+#include "musicplayer.h"
 #include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
@@ -97,6 +98,7 @@ TDorazuMain::TDorazuMain()
     MessageWindowOn = true;
     MessageShown = false;
     MusicRequested = false;
+    Music = std::make_unique<TMusicPlayer>(this);
 }
 
 TDorazuMain::~TDorazuMain() {
@@ -167,8 +169,9 @@ void TDorazuMain::PictureShow(const std::string &file) {
         ShowMessage(CannotOpen(file), this);
 }
 
-void TDorazuMain::MIDIPlayerRequest(const std::string &) {
+void TDorazuMain::MIDIPlayerRequest(const std::string &name) {
     MusicRequested = true;
+    Music->Request(name);
 }
 
 void TDorazuMain::ShowEventMessage(const std::string &text) {

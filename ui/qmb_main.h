@@ -29,6 +29,7 @@ class TDropTargets;
 class TInformation;
 class TLetterScrolls;
 class TMessageWindow;
+class TMusicPlayer;
 class TReceiveDialog;
 class TSelecter;
 class TSendDialog;
@@ -108,6 +109,8 @@ public:
     TTabCue *TabCue = nullptr;
     TPadHold PadHold;
     TLetterScrolls *LetterScrolls = nullptr;
+    // The scenario's music, played once the player turns it on in the configuration dialog.
+    std::unique_ptr<TMusicPlayer> Music;
 
     // The chain of script files begins at the first file.
     void StartStory(const std::string &firstFile = "title.mle");

@@ -3,6 +3,8 @@
 
 #include "QMBLint.h"
 #include "hostile_pictures.h"
+#include "midi_files.h"
+#include "midifile.h"
 #include "scenario_dir.h"
 #include "unreadable_file.h"
 
@@ -13,6 +15,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -192,6 +195,62 @@ TEST(Lint, TellsEveryHostilePictureAsOneThatFailsToLoad) {
     }
 }
 
+// The checker reads music as the game does: a sound tune passes, and each music file the game
+// refuses to play is a warning with the reason our MIDI reader gives, or what keeps the name from
+// being read at all.
+TEST(Lint, TellsEveryHostileMusicFileAsOneTheGameCantPlay) {
+    TScenarioDir sound;
+    std::ofstream(sound.Path / "tune.mid", std::ios::binary) << MidiTune();
+    sound.Write("title.mle", "<ml_event>\n<bgm tune.mid>\n</ml_event><fileread end>");
+    EXPECT_EQ(Lint(sound), std::vector<std::string>{});
+
+    for (const THostileMidi &music : HostileMidiFiles()) {
+        SCOPED_TRACE(music.What);
+        TScenarioDir dir;
+        music.MakeAt(dir.Path / "m.mid");
+        dir.Write("title.mle", "<ml_event>\n<bgm m.mid>\n</ml_event><fileread end>");
+        std::string why;
+        if (music.Kind == THostileMidi::EndlessDevice) {
+            // A link to /dev/zero leaves the folder, which ends the story: an error, not a warning.
+            EXPECT_EQ(Lint(dir), std::vector<std::string>{
+                                     "title.mle:2:1: error: <bgm>: 'm.mid' leads through a link "
+                                     "to /dev/zero, outside the scenario folder; a scenario reads "
+                                     "files only inside its folder"});
+            continue;
+        }
+        switch (music.Kind) {
+        case THostileMidi::Directory:
+            why = "is a folder";
+            break;
+        case THostileMidi::Fifo:
+        case THostileMidi::EndlessDevice: // told above
+        case THostileMidi::DanglingLink:
+            why = "is no regular file";
+            break;
+        case THostileMidi::Missing:
+            why = "is missing";
+            break;
+        case THostileMidi::HugeFile:
+            why = "is no MIDI file the game can play: larger than 4194304 bytes";
+            break;
+        case THostileMidi::Bytes:
+            why = "is no MIDI file the game can play: ";
+            if (music.Content.empty()) { // refused by its size before its bytes are read
+                why += "empty";
+                break;
+            }
+            try {
+                TMidiFile::Read(music.Content);
+            } catch (const TMidiError &error) {
+                why += error.what();
+            }
+            break;
+        }
+        EXPECT_EQ(Lint(dir), std::vector<std::string>{
+                                 "title.mle:2:1: warning: <bgm> names 'm.mid', which " + why});
+    }
+}
+
 // A pipe named as a script is told, not read: reading it would never end.
 TEST(Lint, TellsAScriptThatIsNoRegularFile) {
     TScenarioDir pipe;
@@ -267,7 +326,8 @@ TEST(Lint, TellsWhatEndsTheRunAcrossFiles) {
           "that names no next file with <fileread NAME> leads back to title.mle, and <fileread "
           "end> ends the story",
           "title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "
-          "never ends"}},
+          "never ends",
+          "title.mle:2:1: warning: <bgm> names 'a.mid', which is missing"}},
     };
     for (const Case &c : cases) {
         TScenarioDir dir;

@@ -22,7 +22,7 @@ void WritePicture(const TScenarioDir &dir, const std::string &name) {
 
 // Every tag that names a file to read: refused when the name leaves the folder, read when it
 // stays inside, also in a subfolder.
-TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsAndPictures) {
+TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsPicturesAndMusic) {
     const std::string outside = " a scenario reads files only inside its folder";
     struct Case {
         const char *title; // the script, with NAME for the name
@@ -57,6 +57,13 @@ TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsAndPictures) {
         {"<ml_send>\n<footer NAME></ml_send><fileread end>", "../outside.bmp",
          "title.mle:2: footer: '../outside.bmp' has a '..' part;"},
         {"<ml_send>\n<footer NAME></ml_send><fileread end>", "sub/inner.bmp", ""},
+        {"<ml_event>\n<bgm NAME></ml_event><fileread end>", "/usr/share/t.mid",
+         "title.mle:2: bgm: '/usr/share/t.mid' is an absolute name;"},
+        {"<ml_event>\n<bgm NAME></ml_event><fileread end>", "../t.mid",
+         "title.mle:2: bgm: '../t.mid' has a '..' part;"},
+        {"<ml_event>\n<bgm NAME></ml_event><fileread end>", "out.mle",
+         "title.mle:2: bgm: 'out.mle' leads through a link to "},
+        {"<ml_event>\n<bgm NAME></ml_event><fileread end>", "sub/inner.mid", ""},
     };
     TScenarioDir elsewhere; // holds what the links point at, outside the scenario's folder
     elsewhere.Write("target.mle", "<ml_event>外</ml_event>");

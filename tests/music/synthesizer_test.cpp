@@ -1,0 +1,72 @@
+// The synthesizer with the General MIDI SoundFont, rendering into memory: a tune sounds at once,
+// loops, gives way to the next one, and stops to true silence.
+
+#include "midi_files.h"
+#include "synthesizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const std::string SoundFont = TSynthesizer::DefaultSoundFont;
+constexpr int Frames100ms = TSynthesizer::SampleRate / 10;
+
+float Loudest(const std::vector<float> &samples) {
+    float loudest = 0;
+    for (const float sample : samples)
+        loudest = std::max(loudest, std::fabs(sample));
+    return loudest;
+}
+
+// Renders the time in blocks, as a device would pull it; gives the loudest sample.
+float LoudestOver(TSynthesizer &synth, int milliseconds) {
+    float loudest = 0;
+    for (int done = 0; done < milliseconds; done += 10)
+        loudest = std::max(loudest, Loudest(synth.Render(TSynthesizer::SampleRate / 100)));
+    return loudest;
+}
+
+constexpr float Audible = 1e-3f;
+// Below -100 dB: what the synthesizer gives with nothing to play.
+constexpr float Silent = 1e-5f;
+
+class SynthesizerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TSynthesizer::Available()) << "no FluidSynth (libfluidsynth-dev)";
+    }
+};
+
+TEST_F(SynthesizerTest, ATuneSoundsWithin100msAndLoops) {
+    TSynthesizer synth(SoundFont, TSynthesizer::TOutput::Memory);
+    EXPECT_LT(Loudest(synth.Render(Frames100ms)), Silent);
+    // Held for a quarter of a second, then a rest of one second; then again from the start.
+    synth.Play(MidiTune(69, 48, 192));
+    EXPECT_GT(Loudest(synth.Render(Frames100ms)), Audible);
+    LoudestOver(synth, 900); // the note ends and its reverb fades
+    EXPECT_LT(LoudestOver(synth, 200), Audible);
+    // The rest ends at 1.25 s; the loop starts the note again.
+    EXPECT_GT(LoudestOver(synth, 300), Audible);
+}
+
+TEST_F(SynthesizerTest, ANewTuneReplacesTheOldAndStopGivesSilenceAtOnce) {
+    TSynthesizer synth(SoundFont, TSynthesizer::TOutput::Memory);
+    synth.Play(MidiTune(60, 960));
+    EXPECT_GT(LoudestOver(synth, 100), Audible);
+    synth.Play(MidiSilence(1920));
+    EXPECT_LT(LoudestOver(synth, 100), Silent);
+    synth.Play(MidiTune(60, 960));
+    EXPECT_GT(LoudestOver(synth, 100), Audible);
+    synth.Stop();
+    EXPECT_LT(LoudestOver(synth, 100), Silent);
+}
+
+TEST_F(SynthesizerTest, AMissingSoundFontIsRefused) {
+    EXPECT_THROW(TSynthesizer("/nonexistent/none.sf2", TSynthesizer::TOutput::Memory),
+                 TSynthError);
+}
+
+} // namespace
