@@ -6,6 +6,8 @@
 #include "fonts.h"
 #include "keptwin.h"
 #include "meswin.h"
+#include "pagelog.h"
+#include "storyrun.h"
 #include "showmessage.h"
 #include "splash.h"
 
@@ -105,6 +107,7 @@ TDorazuMain::~TDorazuMain() {
 void TDorazuMain::StartStory() {
     Story = std::make_unique<TStory>(*this);
     connect(Story.get(), &TStory::Failed, this, &TDorazuMain::StoryFailed);
+    if (StoryRun) StoryRun->Watch(*Story);
     Story->start();
 }
 
@@ -190,7 +193,9 @@ void TDorazuMain::EventMessageDone() {
 }
 
 TPageRest TDorazuMain::ShowPage(const std::string &text) {
+    const TTextFont font = MainMessage->TextFont;
     std::string rest = MainMessage->PutText(text);
+    if (PageLog) PageLog->Drawn(text, rest, font);
     // Without its background picture the window's view has no room to draw in.
     if (!MessageWindow->WinMessage->size().isEmpty()) MessageWindow->WinMessage->PutText(text);
     return {std::move(rest), MainMessage->Waiting};
@@ -199,12 +204,15 @@ TPageRest TDorazuMain::ShowPage(const std::string &text) {
 TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
     // Both views stopped at the same wait, unless the window's view filled its page first: then
     // it keeps its page as it is until the click.
+    const TTextFont font = MainMessage->TextFont;
     std::string left = MainMessage->PutText(rest);
+    if (PageLog) PageLog->Drawn(rest, left, font);
     if (MessageWindow->WinMessage->Waiting) MessageWindow->WinMessage->PutText(rest);
     return {std::move(left), MainMessage->Waiting};
 }
 
 void TDorazuMain::ClearPage() {
+    if (PageLog) PageLog->Cleared();
     MainMessage->Clear();
     MessageWindow->WinMessage->Clear();
 }
@@ -235,6 +243,7 @@ void TDorazuMain::SetMessageShow(bool on) {
     }
     MainMessage->SetBackground(back);
     MessageWindow->WinMessage->Clear();
+    if (PageLog) PageLog->Cleared();
     MessageShown = true;
     ShowMessageViews();
 }

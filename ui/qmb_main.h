@@ -24,14 +24,20 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class TBacklog;
+class TChoiceKeys;
 class TDoSendAccept;
 class TDropTargets;
 class TInformation;
 class TLetterScrolls;
 class TMessageWindow;
+class TPageLog;
+class TPlayerKeys;
 class TReceiveDialog;
 class TSelecter;
 class TSendDialog;
+class TSkipper;
+class TStoryRun;
 class TTabCue;
 class TZazaConfig;
 
@@ -108,6 +114,14 @@ public:
     TTabCue *TabCue = nullptr;
     TPadHold PadHold;
     TLetterScrolls *LetterScrolls = nullptr;
+    // What players of story games expect beyond the mouse: keys and the wheel, choosing without
+    // a drag, skipping, the backlog of pages read, the end and starting again (comforts.cpp).
+    TPlayerKeys *PlayerKeys = nullptr;
+    TChoiceKeys *ChoiceKeys = nullptr;
+    TPageLog *PageLog = nullptr;
+    TBacklog *Backlog = nullptr;
+    TSkipper *Skipper = nullptr;
+    TStoryRun *StoryRun = nullptr;
 
     void StartStory();
     // A click that turns the page or ends a click wait: the picture screen, the message view, the
@@ -117,6 +131,12 @@ public:
     void ShowMessageViews();
     // Stops the story and every thread it started, and waits for them; safe to call again.
     void StopThreads();
+    // Ends the loops of the open modal dialogs, and with them the hand-overs that showed them.
+    void CloseModalDialogs();
+    // The comforts above, made once the other forms exist, with their menu items.
+    void MakeComforts();
+    // The player chose the phrase of the value, by a drop or from the palette's keys.
+    void Choose(std::int32_t value);
 
     // --- TQMBHost ---
     TStoryState &State() override { return StoryState; }
@@ -189,5 +209,4 @@ private:
     // Draws a filed letter again on a pad, from its header, body and footer.
     void ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
                     const std::string &footer);
-    void CloseModalDialogs();
 };
