@@ -29,10 +29,11 @@ inline bool Turn(QWidget *widget, int angle) {
     return wheel.isAccepted();
 }
 
-// The event message thread waits for this now.
+// The event message thread waits for this now, and has taken the player's last click: a click
+// just made may not have woken it yet.
 inline bool MessageWaits(const TDorazuMain &main, TPageWait wait) {
     const TEventMessage *thread = main.StoryState.MessageBusy ? main.EventThread : nullptr;
-    return thread && thread->Waits == wait;
+    return thread && thread->Waits == wait && !main.StoryState.ClickFlag;
 }
 
 // The story waits in a clickwait.

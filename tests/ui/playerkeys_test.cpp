@@ -84,7 +84,7 @@ TEST(PlayerKeys, AKeyBeforeAMessageARepeatAndEscapeTurnNothing) {
     EXPECT_TRUE(main.StoryState.ClickFlag) << "a key sets the flag as a click does";
     main.Choose(1);
     ASSERT_TRUE(TGame::WaitFor([&] { return MessageWaits(main, TPageWait::Click); }));
-    EXPECT_FALSE(main.StoryState.ClickFlag) << "the key before the message counted";
+    EXPECT_EQ(game.MainText, "よむ") << "the key before the message counted";
 
     for (QWidget *window : {static_cast<QWidget *>(&main),
                             static_cast<QWidget *>(&game.MessageWindow())}) {
