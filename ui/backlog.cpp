@@ -38,8 +38,7 @@ private:
     const TPageLog &Log;
 };
 
-TBacklog::TBacklog(QWidget &owner, const TPageLog &log)
-    : QWidget(&owner, Qt::Dialog), Log(log) {
+TBacklog::TBacklog(QWidget &owner, const TPageLog &log) : QWidget(&owner, Qt::Dialog), Log(log) {
     setObjectName("Backlog");
     setWindowTitle(QStringLiteral("ログ"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -52,7 +51,8 @@ TBacklog::TBacklog(QWidget &owner, const TPageLog &log)
     Pages->setObjectName("BacklogPages");
     Pages->Fit();
     BacklogScroll->setWidget(Pages);
-    const int width = TMessage::DesignSize.width() + BacklogScroll->verticalScrollBar()->sizeHint().width();
+    const int width =
+        TMessage::DesignSize.width() + BacklogScroll->verticalScrollBar()->sizeHint().width();
     const int height = 3 * TBacklogPages::Pitch();
     BacklogScroll->setGeometry(0, 0, width, height);
     setFixedSize(width, height);

@@ -82,8 +82,9 @@ void TChoiceKeys::Mark(int tile) {
     for (int at = 1; at <= TSelecter::TileCount; ++at) {
         auto *label = Palette.findChild<QLabel *>(QStringLiteral("Label%1").arg(at));
         QPalette colours = label->palette();
-        colours.setColor(label->backgroundRole(),
-                         at == tile ? QColor(0, 255, 0) : Palette.palette().color(QPalette::Button));
+        colours.setColor(label->backgroundRole(), at == tile
+                                                      ? QColor(0, 255, 0)
+                                                      : Palette.palette().color(QPalette::Button));
         label->setPalette(colours);
     }
     MarkedTile = tile;

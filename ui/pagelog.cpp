@@ -13,7 +13,8 @@ namespace {
 std::string_view Consumed(std::string_view text, std::string_view rest) {
     if (rest.empty()) return text;
     std::string_view tail = rest;
-    if (!text.ends_with(tail) && tail.starts_with(IndentSpace)) tail.remove_prefix(IndentSpace.size());
+    if (!text.ends_with(tail) && tail.starts_with(IndentSpace))
+        tail.remove_prefix(IndentSpace.size());
     if (!text.ends_with(tail)) return text; // not a view's answer; keep the page whole
     return text.substr(0, text.size() - tail.size());
 }

@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 TSkipper::TSkipper(TDorazuMain &main) : QObject(&main), Main(main) {
+    // Precise, so that the pages keep their pace of twenty a second.
+    Turner.setTimerType(Qt::PreciseTimer);
     Turner.setInterval(TurnMilliseconds);
     connect(&Turner, &QTimer::timeout, this, &TSkipper::Turn);
 }
@@ -26,8 +28,7 @@ bool TSkipper::WaitsForOther() const {
     const TStoryState &state = Main.StoryState;
     return QApplication::activeModalWidget() || Main.Selecter->isVisible() ||
            Main.StartWrite->isVisible() || Main.SendWrite->isVisible() ||
-           Main.ReceiveDone->isVisible() ||
-           (Main.LastWait == TWait::Choice && !state.SelectDone) ||
+           Main.ReceiveDone->isVisible() || (Main.LastWait == TWait::Choice && !state.SelectDone) ||
            (Main.LastWait == TWait::Button && state.WaitFlag);
 }
 

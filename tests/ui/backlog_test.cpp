@@ -61,8 +61,8 @@ TEST(Backlog, HoldsEachPageAsTheMessageViewDrewItInOrder) {
     for (std::size_t row = 0; row < pages.size(); ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(TPageLog::Words(pages[row]).remove('\n'), shown[row].Words);
-        EXPECT_EQ(main.Backlog->PageImage(int(row)), shown[row].Picture.convertToFormat(
-                                                         QImage::Format_RGB32));
+        EXPECT_EQ(main.Backlog->PageImage(int(row)),
+                  shown[row].Picture.convertToFormat(QImage::Format_RGB32));
     }
     EXPECT_EQ(TPageLog::Words(pages[0]), "ふとじといろ\nまだつづく");
     EXPECT_EQ(main.MainMessage->accessibleName(), "あたらしい");
@@ -111,8 +111,8 @@ TEST(Backlog, OpensFromTheMenuAndTheWheelAndClosesWithEscape) {
     const Case cases[] = {
         {"the menu", [&] { menuItem->trigger(); }, true},
         {"the wheel over the message view", [&] { Turn(main.MainMessage, 120); }, true},
-        {"the wheel over the message window",
-         [&] { Turn(game.MessageWindow().WinMessage, 120); }, true},
+        {"the wheel over the message window", [&] { Turn(game.MessageWindow().WinMessage, 120); },
+         true},
         {"the wheel over the picture screen", [&] { Turn(main.MainScreen, 120); }, false},
     };
     for (const Case &c : cases) {

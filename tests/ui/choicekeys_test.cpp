@@ -28,14 +28,12 @@ const TWay Ways[] = {
      [](TDorazuMain &main, TSelecter &palette) {
          Press(&palette, Qt::Key_Down);
          Press(&main, Qt::Key_Down);
-         Press(&main, Qt::Key_Down); // round to the first
+         Press(&main, Qt::Key_Down);  // round to the first
          Press(&palette, Qt::Key_Up); // back round to the second
          Press(&main, Qt::Key_Return);
      }},
     {"a double click on the tile",
-     [](TDorazuMain &, TSelecter &palette) {
-         QTest::mouseDClick(palette.Label2, Qt::LeftButton);
-     }},
+     [](TDorazuMain &, TSelecter &palette) { QTest::mouseDClick(palette.Label2, Qt::LeftButton); }},
 };
 
 // Before a way chooses, the keys that name no tile: a third tile of two, 7, Return with no tile
@@ -61,8 +59,7 @@ const TPlace Places[] = {
     {"the event screen",
      "<ml_event><select a><item 7>なな</item><item 8>はち</item></select>"
      "<parmeq a 8><album x.bmp はちの絵></parmeq></ml_event><fileread end>",
-     [](TLetterGame &) {},
-     [](TLetterGame &game) { return game.Main->AlbumSelect->count() == 1; }},
+     [](TLetterGame &) {}, [](TLetterGame &game) { return game.Main->AlbumSelect->count() == 1; }},
     {"a message",
      "<ml_event><meswinon>どちら<select a><item 7>なな</item><item 8>はち</item></select>"
      "<parmeq a 8><album x.bmp はちの絵></parmeq></ml_event><fileread end>",
@@ -90,7 +87,8 @@ TEST(ChoiceKeys, EachWayChoosesAsADropDoesAtEachPlace) {
             SCOPED_TRACE(std::string(place.name) + ", " + way.name);
             TLetterGame game;
             game.Answers.LeaveOthers = true;
-            game.Answers.Expect("SendDialog", [](QWidget *dialog) { ClickButton(dialog, "つづく"); });
+            game.Answers.Expect("SendDialog",
+                                [](QWidget *dialog) { ClickButton(dialog, "つづく"); });
             game.Answers.Expect("SendAccept",
                                 [](QWidget *dialog) { ClickButton(dialog, "手紙を送る"); });
             game.Play(place.title);

@@ -86,8 +86,8 @@ TEST(PlayerKeys, AKeyBeforeAMessageARepeatAndEscapeTurnNothing) {
     ASSERT_TRUE(TGame::WaitFor([&] { return MessageWaits(main, TPageWait::Click); }));
     EXPECT_EQ(game.MainText, "よむ") << "the key before the message counted";
 
-    for (QWidget *window : {static_cast<QWidget *>(&main),
-                            static_cast<QWidget *>(&game.MessageWindow())}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(&main), static_cast<QWidget *>(&game.MessageWindow())}) {
         Press(window, Qt::Key_Space, true);
         Press(window, Qt::Key_Return, true);
         Press(window, Qt::Key_Escape);
@@ -123,9 +123,9 @@ TEST(PlayerKeys, ButtonsAndDialogsAnswerTheKeyboard) {
         QPushButton *button;
         int key;
     };
-    for (const Case &press : {Case{main->ReceiveDone, Qt::Key_Return},
-                              Case{main->StartWrite, Qt::Key_Space},
-                              Case{main->SendWrite, Qt::Key_Enter}}) {
+    for (const Case &press :
+         {Case{main->ReceiveDone, Qt::Key_Return}, Case{main->StartWrite, Qt::Key_Space},
+          Case{main->SendWrite, Qt::Key_Enter}}) {
         SCOPED_TRACE(press.button->objectName().toStdString());
         ASSERT_TRUE(Until([&] { return !press.button->isHidden(); }));
         main->MailManeger->setCurrentWidget(press.button->parentWidget());

@@ -226,12 +226,14 @@ TEST(StoryRun, QuittingStaysCleanFromEachNewState) {
         std::function<void(TGame &)> enter;
     };
     const Case cases[] = {
-        {"skipping", [](TGame &game) {
+        {"skipping",
+         [](TGame &game) {
              QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
              QApplication::sendEvent(&game.Main(), &ctrl);
              EXPECT_TRUE(game.Main().Skipper->Skipping());
          }},
-        {"the backlog open", [](TGame &game) { game.Main().findChild<QAction *>("menu_log")->trigger(); }},
+        {"the backlog open",
+         [](TGame &game) { game.Main().findChild<QAction *>("menu_log")->trigger(); }},
         {"the restart asked",
          [](TGame &game) {
              QTimer::singleShot(0, [&game] { game.Main().close(); });

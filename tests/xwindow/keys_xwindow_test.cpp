@@ -47,8 +47,8 @@ TEST_F(RealKeys, KeysTurnThePagesOfAnEventAndChooseAPhrase) {
               "<clickwait></ml_event><fileread end>");
     ASSERT_TRUE(Session.StartGame(Dir));
     QRect main, message, palette;
-    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("Lunaletta for Tovex", main); },
-                                60000));
+    ASSERT_TRUE(
+        Session.WaitFor([&] { return Session.FindWindow("Lunaletta for Tovex", main); }, 60000));
     const QRect client(main.x(), main.bottom() + 1 - 401, main.width(), 401);
     ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("Story message", message); }));
 
@@ -69,16 +69,18 @@ TEST_F(RealKeys, KeysTurnThePagesOfAnEventAndChooseAPhrase) {
     Key("Return");
     ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("選択肢をドラッグ", palette); }));
     Key("2");
-    ASSERT_TRUE(Session.WaitFor([&] { return CountColour(Session.Shot(client), Grass) > 600 * 380; }))
-        << "the second phrase was not chosen";
+    ASSERT_TRUE(Session.WaitFor([&] {
+        return CountColour(Session.Shot(client), Grass) > 600 * 380;
+    })) << "the second phrase was not chosen";
     EXPECT_EQ(CountColour(Session.Shot(client), Brick), 0);
     EXPECT_FALSE(Session.FindWindow("選択肢をドラッグ", palette));
 
     // Page Down ends the click wait, and the story: the mail pages come back over the grass.
     Key("Next");
     // Only a rim of grass is left around the pages and beside their tabs.
-    ASSERT_TRUE(Session.WaitFor([&] { return CountColour(Session.Shot(client), Grass) < 630 * 401 / 4; }))
-        << "the mail pages did not come back at the end";
+    ASSERT_TRUE(Session.WaitFor([&] {
+        return CountColour(Session.Shot(client), Grass) < 630 * 401 / 4;
+    })) << "the mail pages did not come back at the end";
     EXPECT_EQ(Session.Game.state(), QProcess::Running);
     Session.Run("wmctrl", {"-c", "Lunaletta for Tovex"});
     EXPECT_TRUE(Session.Game.waitForFinished(5000));
