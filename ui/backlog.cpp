@@ -38,7 +38,9 @@ private:
     const TPageLog &Log;
 };
 
-TBacklog::TBacklog(QWidget &owner, const TPageLog &log) : QWidget(&owner, Qt::Dialog), Log(log) {
+// Stays on top, above the message window, which would otherwise cover the pages.
+TBacklog::TBacklog(QWidget &owner, const TPageLog &log)
+    : QWidget(&owner, Qt::Dialog | Qt::WindowStaysOnTopHint), Log(log) {
     setObjectName("Backlog");
     setWindowTitle(QStringLiteral("ログ"));
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -7,9 +7,9 @@
 #include "keptwin.h"
 #include "meswin.h"
 #include "pagelog.h"
-#include "storyrun.h"
 #include "showmessage.h"
 #include "splash.h"
+#include "storyrun.h"
 
 #include <QApplication>
 #include <QCloseEvent>
