@@ -90,4 +90,20 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     slowest = f", slowest turn {slowest:.2f} ms" if slowest else ""
     print(f"{name}: {time:.3f} ms (median of the repetitions){slowest}")' \
     "$out/page_turn_bench.json"
+# Without the thread cache, a freed block counts as free, so the heap in use is what the backlog holds.
+GLIBC_TUNABLES=glibc.malloc.tcache_count=0 run comforts_bench
+python3 -c 'import json, sys
+runs = {run["run_name"]: run for run in json.load(open(sys.argv[1]))["benchmarks"]
+        if run.get("aggregate_name") == "median"}
+pace = runs["Skipping/iterations:1/manual_time"]["pages_per_second"]
+verdict = "ok" if pace >= 20 else "MISSED"
+print(f"skipping: {pace:.2f} pages a second against the target of 20 = {pace / 20:.3f} "
+      f"(target >= 1) {verdict}")
+heap = {pages: runs[f"BacklogMemory/{pages}/iterations:1"]["heap_bytes"] for pages in (10, 1000, 2000)}
+print(f"backlog heap: {heap[10] / 1024:.1f} KiB after 10 pages, {heap[1000] / 1024:.1f} KiB after "
+      f"1,000, ratio {heap[1000] / heap[10]:.0f} (reported)")
+bounded = "ok" if heap[2000] <= 1.1 * heap[1000] else "MISSED"
+print(f"backlog heap after 2,000 pages against after 1,000: {heap[2000] / heap[1000]:.2f} "
+      f"(target <= 1.1, it keeps the last 1,000) {bounded}")
+sys.exit(verdict != "ok" or bounded != "ok")' "$out/comforts_bench.json" || status=1
 exit $status

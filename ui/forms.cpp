@@ -21,6 +21,7 @@ TForms::TForms() {
     Main->MessageWindow = MessageWindow.get();
     Main->Config = Config.get();
     Main->Information = Information.get();
+    Main->MakeComforts();
     WindowManagerClose = std::make_unique<TWindowManagerClose>(*Main);
     QCoreApplication::instance()->installNativeEventFilter(WindowManagerClose.get());
 }

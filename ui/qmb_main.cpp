@@ -7,9 +7,11 @@
 #include "keptwin.h"
 #include "meswin.h"
 #include "musicplayer.h"
+#include "pagelog.h"
 #include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
+#include "storyrun.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -108,6 +110,7 @@ TDorazuMain::~TDorazuMain() {
 void TDorazuMain::StartStory(const std::string &firstFile) {
     Story = std::make_unique<TStory>(*this, firstFile);
     connect(Story.get(), &TStory::Failed, this, &TDorazuMain::StoryFailed);
+    if (StoryRun) StoryRun->Watch(*Story);
     Story->start();
 }
 
@@ -194,7 +197,9 @@ void TDorazuMain::EventMessageDone() {
 }
 
 TPageRest TDorazuMain::ShowPage(const std::string &text) {
+    const TTextFont font = MainMessage->TextFont;
     std::string rest = MainMessage->PutText(text);
+    if (PageLog) PageLog->Drawn(text, rest, font);
     // Without its background picture the window's view has no room to draw in.
     if (!MessageWindow->WinMessage->size().isEmpty()) MessageWindow->WinMessage->PutText(text);
     return {std::move(rest), MainMessage->Waiting};
@@ -203,12 +208,15 @@ TPageRest TDorazuMain::ShowPage(const std::string &text) {
 TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
     // Both views stopped at the same wait, unless the window's view filled its page first: then
     // it keeps its page as it is until the click.
+    const TTextFont font = MainMessage->TextFont;
     std::string left = MainMessage->PutText(rest);
+    if (PageLog) PageLog->Drawn(rest, left, font);
     if (MessageWindow->WinMessage->Waiting) MessageWindow->WinMessage->PutText(rest);
     return {std::move(left), MainMessage->Waiting};
 }
 
 void TDorazuMain::ClearPage() {
+    if (PageLog) PageLog->Cleared();
     MainMessage->Clear();
     MessageWindow->WinMessage->Clear();
 }
@@ -243,6 +251,7 @@ void TDorazuMain::SetMessageShow(bool on) {
     }
     MainMessage->SetBackground(back);
     MessageWindow->WinMessage->Clear();
+    if (PageLog) PageLog->Cleared();
     MessageShown = true;
     ShowMessageViews();
 }

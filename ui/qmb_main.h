@@ -24,15 +24,21 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class TBacklog;
+class TChoiceKeys;
 class TDoSendAccept;
 class TDropTargets;
 class TInformation;
 class TLetterScrolls;
 class TMessageWindow;
 class TMusicPlayer;
+class TPageLog;
+class TPlayerKeys;
 class TReceiveDialog;
 class TSelecter;
 class TSendDialog;
+class TSkipper;
+class TStoryRun;
 class TTabCue;
 class TZazaConfig;
 
@@ -111,6 +117,14 @@ public:
     TLetterScrolls *LetterScrolls = nullptr;
     // The scenario's music, played once the player turns it on in the configuration dialog.
     std::unique_ptr<TMusicPlayer> Music;
+    // What players of story games expect beyond the mouse: keys and the wheel, choosing without
+    // a drag, skipping, the backlog of pages read, the end and starting again (comforts.cpp).
+    TPlayerKeys *PlayerKeys = nullptr;
+    TChoiceKeys *ChoiceKeys = nullptr;
+    TPageLog *PageLog = nullptr;
+    TBacklog *Backlog = nullptr;
+    TSkipper *Skipper = nullptr;
+    TStoryRun *StoryRun = nullptr;
 
     // The chain of script files begins at the first file.
     void StartStory(const std::string &firstFile = "title.mle");
@@ -121,6 +135,12 @@ public:
     void ShowMessageViews();
     // Stops the story and every thread it started, and waits for them; safe to call again.
     void StopThreads();
+    // Ends the loops of the open modal dialogs, and with them the hand-overs that showed them.
+    void CloseModalDialogs();
+    // The comforts above, made once the other forms exist, with their menu items.
+    void MakeComforts();
+    // The player chose the phrase of the value, by a drop or from the palette's keys.
+    void Choose(std::int32_t value);
 
     // --- TQMBHost ---
     TStoryState &State() override { return StoryState; }
@@ -194,5 +214,4 @@ private:
     // Draws a filed letter again on a pad, from its header, body and footer.
     void ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
                     const std::string &footer);
-    void CloseModalDialogs();
 };

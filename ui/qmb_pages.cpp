@@ -331,10 +331,14 @@ void TDorazuMain::MainScreenDragDrop(QDropEvent *event) {
         event->ignore();
         return;
     }
+    event->acceptProposedAction();
+    Choose(value);
+}
+
+void TDorazuMain::Choose(std::int32_t value) {
     StoryState.SelectValue = value;
     StoryState.SelectDone = true;
     if (Story) Story->Nudge();
-    event->acceptProposedAction();
     Selecter->hide();
 }
 

@@ -78,6 +78,8 @@ void TSelecter::AddItem(const std::string &text, std::int32_t value) {
     ++ItemCount;
     label->setProperty(ValueProperty, value);
     label->setText(TE2Uni::ConvertDirect(text));
+    // What a screen reader reads for the tile.
+    label->setAccessibleName(label->text());
     SetHeight(TileStep * ItemCount + 6);
 }
 

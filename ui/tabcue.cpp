@@ -52,3 +52,8 @@ void TTabCue::Uncue(int index) {
     Pages.tabBar()->setTabTextColor(index, QColor());
     Pages.widget(index)->setProperty(CueProperty, false);
 }
+
+void TTabCue::UncueAll() {
+    for (int index = 0; index < Pages.count(); ++index)
+        if (Cued(Pages.widget(index))) Uncue(index);
+}

@@ -17,6 +17,8 @@ public:
     // A button now waits on the page: cue its tab, unless the page is already in front.
     void Cue(QWidget *page);
     bool Cued(QWidget *page) const;
+    // Every tab plain again, as when the story starts.
+    void UncueAll();
 
 private slots:
     void PageOpened(int index);

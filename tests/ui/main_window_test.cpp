@@ -43,7 +43,7 @@ TEST(MainWindow, HasItsFormsLayout) {
     QStringList menu;
     for (QAction *item : main.menuBar()->actions())
         menu << item->text();
-    EXPECT_EQ(menu, (QStringList{"ふぁいる(&F)", "せってい(&C)"}));
+    EXPECT_EQ(menu, (QStringList{"ふぁいる(&F)", "せってい(&C)", "ログ", "はじめから"}));
     EXPECT_EQ(main.menu_config->menu(), nullptr) << "acts at once";
     QStringList file;
     for (QAction *item : main.FileMenu->actions())

@@ -279,7 +279,29 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
         return Session.WaitFor([&] { return !Session.FindWindow("Story message", messageWindow); },
                                400);
     }, 120000)) << "the story did not end";
-    EXPECT_TRUE(Shows(moon));
+
+    // At the end the pages come back: the letters received are filed in the mailbox, and the
+    // album holds the four pictures, the last two added in the ending while the pages were hidden.
+    pick(MailboxTab, 1);
+    EXPECT_TRUE(Session.WaitFor([&] { return CountColour(Session.Shot(pad), ruled) > 1000; }, 5000))
+        << "the first letter is not listed in the mailbox";
+    const QImage first = Session.Shot(pad);
+    pick(MailboxTab, 2);
+    EXPECT_TRUE(Session.WaitFor([&] {
+        const QImage second = Session.Shot(pad);
+        return second != first && CountColour(second, ruled) > 1000;
+    }, 5000)) << "the second letter is not listed in the mailbox";
+    const std::pair<int, const QImage *> album[] = {
+        {1, &window}, {2, &envelope}, {3, &moon}, {4, &sky}};
+    for (const auto &[item, picture] : album) {
+        pick(AlbumTab, item);
+        const QImage shrunk = picture->scaled(413, 309, Qt::IgnoreAspectRatio,
+                                              Qt::SmoothTransformation);
+        EXPECT_TRUE(Session.WaitFor([&] {
+            return Difference(Session.Shot(AlbumPart.translated(Client.topLeft())),
+                              shrunk.copy(AlbumPartOfPicture)) < 16;
+        }, 5000)) << "album item " << item << " at the end";
+    }
 
     // "Exit" from the file menu ends the game.
     Session.Click(Main.topLeft() + QPoint(30, 10));

@@ -1,0 +1,128 @@
+// Choosing without a drag: the number keys, the arrow keys with Return, and a double click choose a
+// phrase as a drop does, wherever the story takes a choice; keys that name no tile choose nothing.
+
+#include "comforts.h"
+#include "letters_fixture.h"
+
+#include "choicekeys.h"
+#include "qmb_select.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct TWay {
+    const char *name;
+    std::function<void(TDorazuMain &, TSelecter &)> chooseSecond; // chooses the second tile
+};
+
+const TWay Ways[] = {
+    {"2 on the palette", [](TDorazuMain &, TSelecter &palette) { Press(&palette, Qt::Key_2); }},
+    {"2 on the main window", [](TDorazuMain &main, TSelecter &) { Press(&main, Qt::Key_2); }},
+    {"Down Down Down Up Return",
+     [](TDorazuMain &main, TSelecter &palette) {
+         Press(&palette, Qt::Key_Down);
+         Press(&main, Qt::Key_Down);
+         Press(&main, Qt::Key_Down);  // round to the first
+         Press(&palette, Qt::Key_Up); // back round to the second
+         Press(&main, Qt::Key_Return);
+     }},
+    {"a double click on the tile",
+     [](TDorazuMain &, TSelecter &palette) { QTest::mouseDClick(palette.Label2, Qt::LeftButton); }},
+};
+
+// Before a way chooses, the keys that name no tile: a third tile of two, 7, Return with no tile
+// marked, and Space.
+void ChooseNothing(TDorazuMain &main, TSelecter &palette) {
+    Press(&palette, Qt::Key_3);
+    Press(&main, Qt::Key_7);
+    Press(&main, Qt::Key_Return);
+    Press(&palette, Qt::Key_Space);
+    Press(&palette, Qt::Key_2, true); // a repeat of a key held from before
+    EXPECT_FALSE(main.StoryState.SelectDone);
+    EXPECT_TRUE(palette.isVisible());
+}
+
+struct TPlace {
+    const char *name;
+    const char *title;
+    std::function<void(TLetterGame &)> before; // brings the story to the choice
+    std::function<bool(TLetterGame &)> chose;  // the story went on with the second phrase
+};
+
+const TPlace Places[] = {
+    {"the event screen",
+     "<ml_event><select a><item 7>なな</item><item 8>はち</item></select>"
+     "<parmeq a 8><album x.bmp はちの絵></parmeq></ml_event><fileread end>",
+     [](TLetterGame &) {}, [](TLetterGame &game) { return game.Main->AlbumSelect->count() == 1; }},
+    {"a message",
+     "<ml_event><meswinon>どちら<select a><item 7>なな</item><item 8>はち</item></select>"
+     "<parmeq a 8><album x.bmp はちの絵></parmeq></ml_event><fileread end>",
+     [](TLetterGame &game) {
+         ASSERT_TRUE(Until([&] { return MessageWaits(*game.Main, TPageWait::Click); }));
+         Press(game.Main, Qt::Key_Space);
+     },
+     [](TLetterGame &game) { return game.Main->AlbumSelect->count() == 1; }},
+    {"the letter pad",
+     "<ml_send><title>返事</title><select a><item 7>なな</item><item 8>はち</item></select>"
+     "<parmeq a 8>はちです</parmeq></ml_send><fileread end>",
+     [](TLetterGame &game) {
+         ASSERT_TRUE(Until([&] { return !game.Main->StartWrite->isHidden(); }));
+         game.Main->StartWrite->click();
+     },
+     [](TLetterGame &game) {
+         if (!game.Main->SendWrite->isHidden()) game.Main->SendWrite->click();
+         return game.Main->SentBodies.size() == 1 && Text(game.Main->SentBodies[0]) == "はちです";
+     }},
+};
+
+TEST(ChoiceKeys, EachWayChoosesAsADropDoesAtEachPlace) {
+    for (const TPlace &place : Places) {
+        for (const TWay &way : Ways) {
+            SCOPED_TRACE(std::string(place.name) + ", " + way.name);
+            TLetterGame game;
+            game.Answers.LeaveOthers = true;
+            game.Answers.Expect("SendDialog",
+                                [](QWidget *dialog) { ClickButton(dialog, "つづく"); });
+            game.Answers.Expect("SendAccept",
+                                [](QWidget *dialog) { ClickButton(dialog, "手紙を送る"); });
+            game.Play(place.title);
+            place.before(game);
+            ASSERT_TRUE(Until([&] { return game.Selecter->isVisible(); }));
+            EXPECT_EQ(game.Selecter->Label2->accessibleName(), "はち");
+            ChooseNothing(*game.Main, *game.Selecter);
+            way.chooseSecond(*game.Main, *game.Selecter);
+            EXPECT_TRUE(game.Main->StoryState.SelectDone);
+            EXPECT_EQ(game.Main->StoryState.SelectValue, 8);
+            EXPECT_TRUE(game.Selecter->isHidden());
+            EXPECT_TRUE(Until([&] { return place.chose(game); }));
+        }
+    }
+}
+
+// The marked tile wears the drag colour, and a new choice starts with none marked.
+TEST(ChoiceKeys, TheMarkIsShownAndForgottenWithTheChoice) {
+    TLetterGame game;
+    game.Play("<ml_event><select a><item 1>いち</item><item 2>に</item></select>"
+              "<select b><item 3>さん</item><item 4>し</item></select></ml_event><fileread end>");
+    TSelecter &palette = *game.Selecter;
+    ASSERT_TRUE(Until([&] { return palette.isVisible(); }));
+    Press(&palette, Qt::Key_Up);
+    EXPECT_EQ(game.Main->ChoiceKeys->Marked(), 2);
+    EXPECT_EQ(palette.Label2->palette().color(palette.Label2->backgroundRole()), QColor(0, 255, 0));
+    EXPECT_NE(palette.Label1->palette().color(palette.Label1->backgroundRole()), QColor(0, 255, 0));
+    Press(&palette, Qt::Key_Enter);
+    EXPECT_EQ(game.Main->StoryState.SelectValue, 2);
+    ASSERT_TRUE(Until([&] { return palette.isVisible() && palette.Label1->text() == "さん"; }));
+    EXPECT_EQ(game.Main->ChoiceKeys->Marked(), 0);
+    EXPECT_NE(palette.Label2->palette().color(palette.Label2->backgroundRole()), QColor(0, 255, 0));
+    Press(&palette, Qt::Key_1);
+    EXPECT_EQ(game.Main->StoryState.SelectValue, 3);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class TDorazuMain;
+class TStory;
+
+// The story's run from the window's side: when the chain reaches "end" it says so with a mark on
+// the mail pages, which come back so that the letters and the album can be read; and "はじめから"
+// stops the story and its message thread as quitting does, puts the window back as it was at
+// start-up and starts the story again.
+class TStoryRun : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString EndMark = QStringLiteral("― おわり ―");
+    static inline const QString RestartQuestion =
+        QStringLiteral("物語をはじめからやり直しますか？\n今の物語の続きは失われます。");
+
+    explicit TStoryRun(TDorazuMain &main);
+
+    // Where the next run's random numbers start; the clock's seconds, as at start-up.
+    std::function<std::uint32_t()> Seed;
+
+    // A story thread has been started: its end is watched.
+    void Watch(TStory &story);
+    // "はじめから": asks first while the story runs, then restarts.
+    void RestartClick();
+    bool Over() const { return Ended; }
+    bool Restarting() const { return Waiting.isActive(); }
+
+signals:
+    void Restarted();
+
+private:
+    TDorazuMain &Main;
+    QLabel *Mark;
+    QTimer Waiting; // looks for the stopped threads to have ended
+    bool Ended = false;
+
+    void StoryEnded();
+    void Restart();
+    void Finish();
+    void Reset();
+};
