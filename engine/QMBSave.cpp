@@ -1,5 +1,6 @@
 #include "QMBSave.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -206,4 +207,23 @@ void TSaveGame::CheckFolder(const TScenarioFolder &folder) const {
     std::string why;
     if (!folder.CanOpenScript(NextFile, why))
         throw TSaveError("the script file '" + NextFile + "' to go on with can't be read: " + why);
+}
+
+void TSaveGame::TakeStory(const TStoryState &state) {
+    ParamNames = state.ParamNames;
+    ParamValues.assign(state.ParamValues.begin(),
+                       state.ParamValues.begin() + std::ptrdiff_t(state.ParamNames.size()));
+    YouName = state.YouName;
+    MeName = state.MeName;
+    RandomState = state.Random.SeedValue();
+}
+
+void TSaveGame::PutStory(TStoryState &state) const {
+    // Decode has held the names to the store's size.
+    state.ParamNames = ParamNames;
+    state.ParamValues.fill(0);
+    std::copy(ParamValues.begin(), ParamValues.end(), state.ParamValues.begin());
+    state.YouName = YouName;
+    state.MeName = MeName;
+    state.Random.Seed(RandomState);
 }

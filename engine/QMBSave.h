@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QMBFolder.h"
+#include "QMBHost.h"
 
 #include <cstdint>
 #include <exception>
@@ -57,6 +58,11 @@ struct TSaveGame {
     std::int32_t MainX = 0, MainY = 0, MessageX = 0, MessageY = 0;
 
     bool operator==(const TSaveGame &) const = default;
+
+    // The story state's part of a save: parameters, names and dice. Taken on the story thread
+    // between files, put back before the story starts.
+    void TakeStory(const TStoryState &state);
+    void PutStory(TStoryState &state) const;
 
     // The bytes of the save. Throws TSaveError when the state is beyond what a save may hold, so
     // that nothing is written that could not be read back.
