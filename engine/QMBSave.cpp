@@ -71,8 +71,7 @@ void PutString(std::string &out, const std::string &text, const char *field, std
 void PutCount(std::string &out, std::size_t count, const char *field, std::uint32_t limit) {
     if (count > limit)
         throw TSaveError(std::string(field) + " holds " + std::to_string(count) +
-                         " entries, more than the " + std::to_string(limit) +
-                         " a save may hold");
+                         " entries, more than the " + std::to_string(limit) + " a save may hold");
     PutU32(out, std::uint32_t(count));
 }
 

@@ -33,7 +33,7 @@ void TStory::run() {
     Engine = engine.get();
     std::string error;
     try {
-        engine->RunChain("title.mle");
+        engine->RunChain(FirstFile);
     } catch (const TStoryStopped &) {
         // Quitting ends the run; there is nothing to report.
     } catch (const std::exception &failure) {

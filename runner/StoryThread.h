@@ -29,6 +29,8 @@ public:
     // The title engine of the running story; null before and after the run. Set on the story
     // thread, and may be read on any.
     std::atomic<TQMBGeneral *> Engine{nullptr};
+    // Where the chain begins; set before the thread starts. A resumed story begins at its save.
+    std::string FirstFile = "title.mle";
 
     // Runs the operation on the GUI thread's event loop and blocks until it has run; an exception
     // thrown there is thrown again here. Called on the GUI thread itself, it runs at once.

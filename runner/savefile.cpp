@@ -33,8 +33,8 @@ void TSaveFile::Write(const std::string &path, std::string_view bytes) {
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
-    if (failure) throw TSaveError("can't make the folder " + folder.string() + ": " +
-                                  failure.message());
+    if (failure)
+        throw TSaveError("can't make the folder " + folder.string() + ": " + failure.message());
     std::string temporary = path + ".XXXXXX";
     TDescriptor file;
     file.Value = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -76,9 +76,8 @@ std::string TSaveFile::Read(const std::string &path) {
     if (::fstat(file.Value, &status) != 0) Fail("can't look at " + path, errno);
     if (!S_ISREG(status.st_mode)) throw TSaveError(path + " is not a regular file");
     if (std::uint64_t(status.st_size) > TSaveGame::MaxSaveBytes)
-        throw TSaveError(path + " holds " + std::to_string(status.st_size) +
-                         " bytes, at most " + std::to_string(TSaveGame::MaxSaveBytes) +
-                         " are allowed");
+        throw TSaveError(path + " holds " + std::to_string(status.st_size) + " bytes, at most " +
+                         std::to_string(TSaveGame::MaxSaveBytes) + " are allowed");
     std::string bytes;
     bytes.reserve(std::size_t(status.st_size));
     char buffer[65536];
@@ -91,8 +90,8 @@ std::string TSaveFile::Read(const std::string &path) {
         }
         // A file that grows while it is read is held to the limit all the same.
         if (bytes.size() + std::size_t(got) > TSaveGame::MaxSaveBytes)
-            throw TSaveError(path + " holds more than " +
-                             std::to_string(TSaveGame::MaxSaveBytes) + " bytes");
+            throw TSaveError(path + " holds more than " + std::to_string(TSaveGame::MaxSaveBytes) +
+                             " bytes");
         bytes.append(buffer, std::size_t(got));
     }
     return bytes;

@@ -2,6 +2,7 @@
 
 #include "bitmap.h"
 #include "fonts.h"
+#include "progress.h"
 #include "showmessage.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &sho
     RegisterFontSubstitutions();
 
     TForms forms;
-    forms.Main->StartStory();
+    forms.Main->StartStory(forms.Main->Progress->StartFile());
     forms.Main->show();
     if (shown) shown(forms);
     return QApplication::exec();

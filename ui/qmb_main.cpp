@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "keptwin.h"
 #include "meswin.h"
+#include "progress.h"
 #include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
@@ -80,6 +81,7 @@ TDorazuMain::TDorazuMain()
     FileMenuQuit = FileMenu->addAction(QStringLiteral("Exit"));
     FileMenuQuit->setObjectName("FileMenuQuit");
     connect(FileMenuQuit, &QAction::triggered, this, &TDorazuMain::FileMenuQuitClick);
+    Progress = new TProgressSave(*this, FileMenu, N1);
     menu_config = menuBar()->addAction(QStringLiteral("せってい(&C)"));
     menu_config->setObjectName("menu_config");
     connect(menu_config, &QAction::triggered, this, &TDorazuMain::menu_configClick);
@@ -103,8 +105,9 @@ TDorazuMain::~TDorazuMain() {
     StopThreads();
 }
 
-void TDorazuMain::StartStory() {
+void TDorazuMain::StartStory(const std::string &firstFile) {
     Story = std::make_unique<TStory>(*this);
+    Story->FirstFile = firstFile;
     connect(Story.get(), &TStory::Failed, this, &TDorazuMain::StoryFailed);
     Story->start();
 }
@@ -155,6 +158,10 @@ TQMBGeneral *TDorazuMain::StoryEngine() {
 
 bool TDorazuMain::StopRequested() {
     return Story && Story->StopRequested();
+}
+
+void TDorazuMain::ChainFileStarting(const std::string &file) {
+    Progress->Keep(file);
 }
 
 // --- the picture screen, music and event messages ---

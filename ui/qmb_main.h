@@ -29,6 +29,7 @@ class TDropTargets;
 class TInformation;
 class TLetterScrolls;
 class TMessageWindow;
+class TProgressSave;
 class TReceiveDialog;
 class TSelecter;
 class TSendDialog;
@@ -108,8 +109,10 @@ public:
     TTabCue *TabCue = nullptr;
     TPadHold PadHold;
     TLetterScrolls *LetterScrolls = nullptr;
+    // Keeps the player's place when the player has switched saving on.
+    TProgressSave *Progress = nullptr;
 
-    void StartStory();
+    void StartStory(const std::string &firstFile = "title.mle");
     // A click that turns the page or ends a click wait: the picture screen, the message view, the
     // message window.
     void PlayerClick();
@@ -124,6 +127,7 @@ public:
     void Sleep(TWait reason, int milliseconds) override;
     TQMBGeneral *StoryEngine() override;
     bool StopRequested() override;
+    void ChainFileStarting(const std::string &file) override;
     void PictureShow(const std::string &file) override;
     void MIDIPlayerRequest(const std::string &name) override;
     void ShowEventMessage(const std::string &text) override;

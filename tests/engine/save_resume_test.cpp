@@ -75,12 +75,13 @@ TEST_F(SaveResume, GoesOnAsTheRunThatWasNeverInterrupted) {
 // shown, and counts the files read so far.
 TEST(SaveResumeDice, GoesOnWithTheSameDiceNamesAndCounts) {
     TScenarioDir dir;
-    const std::string toss = "<ml_event><parmadd files 1 0>"
-                             "<parmset coin 0 2><parmeq coin 0>表</parmeq><parmeq coin 1>裏</parmeq>"
-                             "<parmset coin 0 2><parmeq coin 0>表</parmeq><parmeq coin 1>裏</parmeq>"
-                             "<parmset coin 0 2><parmeq coin 0>表</parmeq><parmeq coin 1>裏</parmeq>"
-                             "<you>と<me><flagif met>、また</flagif><parmge files 4>四つめ</parmge>"
-                             "</ml_event>";
+    const std::string toss =
+        "<ml_event><parmadd files 1 0>"
+        "<parmset coin 0 2><parmeq coin 0>表</parmeq><parmeq coin 1>裏</parmeq>"
+        "<parmset coin 0 2><parmeq coin 0>表</parmeq><parmeq coin 1>裏</parmeq>"
+        "<parmset coin 0 2><parmeq coin 0>表</parmeq><parmeq coin 1>裏</parmeq>"
+        "<you>と<me><flagif met>、また</flagif><parmge files 4>四つめ</parmge>"
+        "</ml_event>";
     dir.Write("title.mle", "<ml_event><setyou>ユキ</setyou><setme>ハル</setme></ml_event>" + toss +
                                "<ml_event><flagset met></ml_event><fileread a.mle>");
     dir.Write("a.mle", toss + "<fileread b.mle>");

@@ -21,7 +21,10 @@ TSaveGame Sample() {
     save.MeName = std::string("\xA4\xEF\0\xFF\xF0", 5);
     save.RandomState = 0xDEADBEEF;
     save.Received = {{"\xBC\xEA\xBB\xE6", "header.bmp", "footer.bmp",
-                      std::string("line\xFF\xF0\xFF\xF4" "bold\xFF\xF5\0" "end", 19)}};
+                      std::string("line\xFF\xF0\xFF\xF4"
+                                  "bold\xFF\xF5\0"
+                                  "end",
+                                  19)}};
     save.Sent = {{"re", "h2.bmp", "f2.bmp", "reply"}, {"re2", "", "", ""}};
     save.Album = {{"\xB7\xEE", "moon.bmp"}};
     save.EventFont = "jis-fixed";
@@ -98,7 +101,8 @@ TEST(SaveFormat, RefusesHostileSavesWithTheirReason) {
          "it is a save of version 2; this game reads version 1"},
         {"a file name of 1 MiB", std::string(TSaveGame::Magic, 8) + U32(1) + U32(1 << 20),
          "the script file name holds 1048576 bytes, at most 4096"},
-        {"4 G parameters", Head() + U32(0xFFFFFFFF), "the parameter store holds 4294967295 entries, at most 513"},
+        {"4 G parameters", Head() + U32(0xFFFFFFFF),
+         "the parameter store holds 4294967295 entries, at most 513"},
         {"514 parameters", Head() + U32(514), "the parameter store holds 514 entries, at most 513"},
         {"513 parameters claimed, none there", Head() + U32(513) + U32(0),
          "the save ends inside the parameter store"},
@@ -108,8 +112,9 @@ TEST(SaveFormat, RefusesHostileSavesWithTheirReason) {
          "a parameter name is empty"},
         {"4 G letters", Head() + U32(0) + Field("") + Field("") + U32(0) + U32(0xFFFFFFFF),
          "a letter list holds 4294967295 entries, at most 10000"},
-        {"a body of 4 GiB", Head() + U32(0) + Field("") + Field("") + U32(0) + U32(1) + Field("t") +
-                                Field("h") + Field("f") + U32(0xFFFFFFF0),
+        {"a body of 4 GiB",
+         Head() + U32(0) + Field("") + Field("") + U32(0) + U32(1) + Field("t") + Field("h") +
+             Field("f") + U32(0xFFFFFFF0),
          "a letter body holds 4294967280 bytes, at most 16777216"},
         {"a switch neither on nor off", wrongSwitch, "the message-window switch is neither"},
     };

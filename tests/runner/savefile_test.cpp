@@ -44,7 +44,8 @@ TSaveGame Save(const std::string &next, int letters) {
     TSaveGame save;
     save.NextFile = next;
     for (int at = 0; at < letters; ++at)
-        save.Received.push_back({"t" + std::to_string(at), "h.bmp", "f.bmp", std::string(300, 'x')});
+        save.Received.push_back(
+            {"t" + std::to_string(at), "h.bmp", "f.bmp", std::string(300, 'x')});
     return save;
 }
 
