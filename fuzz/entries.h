@@ -19,3 +19,5 @@ void FuzzViewsSetUp();
 std::string FuzzViews(std::string_view input);
 // The bytes as a picture file loaded by the game's own loader; the first byte picks the format.
 std::string FuzzPicture(std::string_view input);
+// The bytes as a player's save: refused with a reason, or read, and then written again the same.
+std::string FuzzSave(std::string_view input);

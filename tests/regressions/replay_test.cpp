@@ -58,7 +58,8 @@ TEST_P(ReplayTest, SeedCorpus) {
 INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest,
                          testing::Values(TTarget{"story", FuzzStory}, TTarget{"euc", FuzzEuc},
                                          TTarget{"views", FuzzViews},
-                                         TTarget{"picture", FuzzPicture}),
+                                         TTarget{"picture", FuzzPicture},
+                                         TTarget{"save", FuzzSave}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace
