@@ -88,7 +88,20 @@ std::string TSaveGame::Encode() const {
         throw TSaveError("the parameter values do not match the names");
     for (std::int32_t position : {MainX, MainY, MessageX, MessageY})
         CheckPosition(position, "a window position");
-    std::string out(Magic, sizeof Magic);
+    // Sized once: a save is mostly letter bodies, copied in a single pass.
+    std::size_t size = 128;
+    for (const std::string &name : ParamNames)
+        size += 8 + name.size();
+    for (const auto *letters : {&Received, &Sent})
+        for (const TSavedLetter &letter : *letters)
+            size += 16 + letter.Title.size() + letter.Header.size() + letter.Footer.size() +
+                    letter.Body.size();
+    for (const TSavedPicture &picture : Album)
+        size += 8 + picture.Title.size() + picture.File.size();
+    std::string out;
+    out.reserve(size + NextFile.size() + YouName.size() + MeName.size() + EventFont.size() +
+                ReceivedFont.size() + SentFont.size());
+    out.append(Magic, sizeof Magic);
     PutU32(out, Version);
     PutString(out, NextFile, "the script file name", MaxNameBytes);
     PutCount(out, ParamNames.size(), "the parameter store", MaxParams);

@@ -73,4 +73,12 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     slowest = f", slowest turn {slowest:.2f} ms" if slowest else ""
     print(f"{name}: {time:.3f} ms (median of the repetitions){slowest}")' \
     "$out/page_turn_bench.json"
+run save_bench
+python3 "$root/bench/ratios.py" "$out/save_bench.json" \
+    "a save of 513 names and 100 letters of 200 lines against a bare write, fsync and rename of its bytes=Save/real_time / BareWrite/real_time<=2" ||
+    status=1
+python3 "$root/bench/ratios.py" "$out/save_bench.json" \
+    "for comparison, not a target: against the bare write with the folder synced too=Save/real_time / BareWriteSyncedFolder/real_time<=2" \
+    "for comparison, not a target: the bare write with the folder synced against without=BareWriteSyncedFolder/real_time / BareWrite/real_time<=2" ||
+    true
 exit $status
