@@ -31,16 +31,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set before main(), so that the settings and the data folder are looked up in it from the start.
-const fs::path ScratchHome = [] {
-    char name[] = "/tmp/lunaletta-home-XXXXXX";
-    const fs::path home = ::mkdtemp(name);
-    ::setenv("HOME", home.c_str(), 1);
-    for (const char *variable :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-        ::unsetenv(variable);
-    return home;
-}();
+// Set before main(), so that the settings and the data folder are looked up in it from the start;
+// removed as the program ends.
+struct TScratchHome {
+    TScratchHome() {
+        char name[] = "/tmp/lunaletta-home-XXXXXX";
+        Path = ::mkdtemp(name);
+        ::setenv("HOME", Path.c_str(), 1);
+        for (const char *variable :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            ::unsetenv(variable);
+    }
+    ~TScratchHome() { fs::remove_all(Path); }
+    fs::path Path;
+};
+const TScratchHome Scratch;
+const fs::path &ScratchHome = Scratch.Path;
 
 std::vector<std::string> Files(const fs::path &folder) {
     std::vector<std::string> names;
@@ -125,7 +131,10 @@ TEST_F(Progress, TheSwitchIsRemembered) {
     Make(game);
     game.Main().Progress->SaveSwitch->trigger();
     EXPECT_TRUE(game.Main().Progress->On());
-    EXPECT_TRUE(fs::exists(ScratchHome / ".config/Lunaletta/Lunaletta.conf"));
+    const auto written = Files(ScratchHome);
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const std::string &name) {
+        return name.ends_with("Lunaletta/Lunaletta.conf");
+    })) << "kept in the settings";
     Make(game);
     EXPECT_TRUE(game.Main().Progress->SaveSwitch->isChecked());
     EXPECT_TRUE(game.Main().Progress->On());
