@@ -14,6 +14,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -41,7 +43,7 @@ std::string ScenarioFolder() {
 } // namespace
 
 TProgressSave::TProgressSave(TDorazuMain &main, QMenu *menu, QAction *before)
-    : QObject(&main), Main(main) {
+    : QObject(&main), Path(SavePath(ScenarioFolder())), Main(main) {
     SaveSwitch = new QAction(QStringLiteral("進みぐあいを保存する"), menu);
     SaveSwitch->setObjectName("SaveSwitch");
     SaveSwitch->setCheckable(true);
@@ -83,7 +85,7 @@ std::string TProgressSave::SavePath(const std::string &scenarioFolder) {
 }
 
 std::string TProgressSave::SavePath() const {
-    return SavePath(ScenarioFolder());
+    return Path;
 }
 
 void TProgressSave::Keep(const std::string &file) {

@@ -23,9 +23,12 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -63,6 +66,7 @@ protected:
             fs::remove_all(entry.path());
     }
     void TearDown() override {
+        TSaveFile::BeforeRename = nullptr;
         for (const auto &entry : fs::directory_iterator(ScratchHome))
             fs::remove_all(entry.path());
     }
@@ -254,6 +258,35 @@ TEST_F(Progress, RefusesADamagedSaveTellsWhyAndKeepsIt) {
         PlayToTheEnd(game, "title.mle");
         fs::remove_all(path + ".bad");
     }
+}
+
+// A disk that holds every write: the story plays to its end and the window answers all the same,
+// as neither the GUI thread nor the story waits for the disk.
+TEST_F(Progress, NeitherTheWindowNorTheStoryWaitsForTheDisk) {
+    SetSwitch(true);
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+    TGame game;
+    // Let go before the game ends, whatever fails: the writer finishes as the forms go.
+    const std::unique_ptr<void, std::function<void(void *)>> letGo(&release,
+                                                                   [&](void *) { release = true; });
+    WriteStory(game);
+    TSaveFile::BeforeRename = [&](const std::string &) {
+        ++held;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Make(game);
+    game.Main().StartStory(game.Main().Progress->StartFile());
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
+    ASSERT_TRUE(TGame::WaitFor([&] { return held >= 1; }));
+    EXPECT_FALSE(TSaveFile::Exists(SavePath())) << "no save has got past the disk yet";
+    game.Main().menu_config->trigger();
+    EXPECT_TRUE(game.Forms->Config->isVisible());
+    release = true;
+    game.Main().Progress->Flush();
+    // The newest save is the one kept, whichever were passed over while the disk held.
+    EXPECT_EQ(TSaveGame::Decode(TSaveFile::Read(SavePath())).NextFile, "b.mle");
 }
 
 // A save that can't be written is told once, however many files follow, and the story goes on.
