@@ -1,4 +1,5 @@
-// The game. It reads its scenario from the working directory, starting with "title.mle".
+// The game: qmb1 [options] [SCENARIO_FOLDER]. Without a folder it reads its scenario from the
+// working directory, starting with "title.mle".
 
 #include "forms.h"
 

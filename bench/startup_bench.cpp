@@ -1,7 +1,8 @@
 // Start-up: from the start of the process to the first painted frame of the main window, for the
-// game (startup_game) against a minimal Qt Widgets program showing one empty window of the same
-// client size (startup_baseline), each run a new process, measured in the same run with the
-// repetitions of both interleaved; scripts/bench.sh prints the ratio of the medians. Each also
+// game (startup_game) against a minimal Qt Widgets program showing a window of the same client
+// size with one line of Japanese text (startup_baseline --text), and with nothing in it, each run
+// a new process, measured in the same run with the repetitions interleaved; scripts/bench.sh
+// holds the game's median to the text window's and prints the empty window's for comparison. Each also
 // reports its resident memory at that frame. IdleCpu starts the game once more and measures the
 // processor time it takes over 10 s while its first page waits for a click.
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 // One operation handed to the GUI thread. The story thread may give up waiting for it only while
 // it is still queued: once it runs, it uses the engine, which must outlive it.
@@ -15,7 +16,8 @@ struct TStory::THandOver {
     std::exception_ptr Failure;
 };
 
-TStory::TStory(TQMBHost &host, QObject *parent) : QThread(parent), Host(host) {}
+TStory::TStory(TQMBHost &host, std::string firstFile, QObject *parent)
+    : QThread(parent), Host(host), FirstFile(std::move(firstFile)) {}
 
 TStory::~TStory() {
     if (!Stop()) EndUnjoinable("story");

@@ -23,14 +23,13 @@ class TStory : public QThread {
 public:
     // The story thread lives in the thread that creates it, which must be the GUI thread: that is
     // where its hand-overs run.
-    explicit TStory(TQMBHost &host, QObject *parent = nullptr);
+    // The chain begins at the first file; authors may start it elsewhere.
+    explicit TStory(TQMBHost &host, std::string firstFile = "title.mle", QObject *parent = nullptr);
     ~TStory() override;
 
     // The title engine of the running story; null before and after the run. Set on the story
     // thread, and may be read on any.
     std::atomic<TQMBGeneral *> Engine{nullptr};
-    // Where the chain begins; set before the thread starts. A resumed story begins at its save.
-    std::string FirstFile = "title.mle";
 
     // Runs the operation on the GUI thread's event loop and blocks until it has run; an exception
     // thrown there is thrown again here. Called on the GUI thread itself, it runs at once.
@@ -75,6 +74,7 @@ private:
     void RunHandOver(const std::shared_ptr<THandOver> &handOver);
 
     TQMBHost &Host;
+    const std::string FirstFile;
     std::atomic<bool> Stopping{false};
     // Set last on the story thread and read after joining it. Qt joins through futexes that
     // ThreadSanitizer cannot see; this hands the thread's writes over where it sees them.

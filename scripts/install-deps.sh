@@ -10,6 +10,8 @@ packages=(
     libxcb1-dev
     xvfb xauth openbox xdotool wmctrl x11-utils python3
     clang libclang-rt-14-dev
+    desktop-file-utils appstream
+    debhelper dpkg-dev fakeroot lintian
 )
 
 missing=()

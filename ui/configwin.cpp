@@ -30,7 +30,6 @@ TZazaConfig::TZazaConfig(TDorazuMain &main, TMessageWindow &messageWindow)
     setBackgroundRole(QPalette::Button);
     setFont(PixelFont("ＭＳ Ｐゴシック", 12));
     setAttribute(Qt::WA_QuitOnClose, false);
-    const QStringList families = QFontDatabase::families();
 
     Label1 = new QLabel(QStringLiteral("イベントフォント"), this);
     Label1->setObjectName("Label1");
@@ -83,16 +82,25 @@ TZazaConfig::TZazaConfig(TDorazuMain &main, TMessageWindow &messageWindow)
     Button1->setGeometry(312, 168, 99, 25);
     connect(Button1, &QPushButton::clicked, this, &TZazaConfig::Button1Click);
 
-    for (QComboBox *list : {ComboBox1, ComboBox2, ComboBox3}) {
-        list->addItems(families);
-        list->setCurrentIndex(-1);
-    }
     setTabOrder(Button1, CheckBox1);
     setTabOrder(CheckBox1, CheckBox2);
     setTabOrder(CheckBox2, ComboBox1);
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, ComboBox3);
     Button1->setFocus();
+}
+
+void TZazaConfig::showEvent(QShowEvent *event) {
+    // Listing every family reads the whole font database, which start-up need not wait for.
+    if (!FontsListed) {
+        FontsListed = true;
+        const QStringList families = QFontDatabase::families();
+        for (QComboBox *list : {ComboBox1, ComboBox2, ComboBox3}) {
+            list->addItems(families);
+            list->setCurrentIndex(-1);
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 void TZazaConfig::ComboBox1Change(int index) {

@@ -31,6 +31,10 @@ public:
     QCheckBox *CheckBox1;
     QPushButton *Button1;
 
+protected:
+    // The font lists are filled when the dialog is first opened.
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void ComboBox1Change(int index);
     void ComboBox2Change(int index);
@@ -41,4 +45,5 @@ private slots:
 private:
     TDorazuMain &Main;
     TMessageWindow &MessageWindow;
+    bool FontsListed = false;
 };

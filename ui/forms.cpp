@@ -1,12 +1,16 @@
 #include "forms.h"
 
 #include "bitmap.h"
+#include "cmdline.h"
 #include "fonts.h"
 #include "progress.h"
 #include "showmessage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
 
 TForms::TForms() {
     Main = std::make_unique<TDorazuMain>();
@@ -29,14 +33,42 @@ TForms::~TForms() {
 }
 
 int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &shown) {
+    QStringList arguments;
+    for (int at = 0; at < argc; ++at)
+        arguments << QString::fromLocal8Bit(argv[at]);
+    const TCommandLine commandLine(arguments);
+    if (commandLine.Exit) {
+        std::fputs(commandLine.Exit->Output.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.Exit->Errors.toLocal8Bit().constData(), stderr);
+        return commandLine.Exit->Status;
+    }
+    TCommandLine::ChoosePlatform();
     QApplication application(argc, argv);
     SetBitmapAllocationLimit();
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(ProgramIcon());
     RegisterFontSubstitutions();
+    return RunGame(commandLine.Options, shown);
+}
+
+int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &shown) {
+    const QString problem = TCommandLine::ScenarioProblem(options);
+    if (!problem.isEmpty()) {
+        std::fputs(("qmb1: " + problem + "\n").toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        ShowMessage(problem);
+        return 2;
+    }
+    // Script files and pictures are opened by bare name, from the working directory.
+    if (!options.Folder.isEmpty()) QDir::setCurrent(options.Folder);
 
     TForms forms;
-    forms.Main->StartStory(forms.Main->Progress->StartFile());
+    // An author's --start, --set or --seed asks for a run of its own: no save is offered then.
+    const bool authored =
+        options.StartFile != "title.mle" || !options.Settings.empty() || options.Seed;
+    const std::string first = authored ? options.StartFile : forms.Main->Progress->StartFile();
+    TCommandLine::Apply(options, *forms.Main);
+    forms.Main->StartStory(first);
     forms.Main->show();
     if (shown) shown(forms);
     return QApplication::exec();

@@ -26,6 +26,13 @@ struct TForms {
     std::unique_ptr<TWindowManagerClose> WindowManagerClose;
 };
 
-// The program: the application titled "Lunaletta", the forms, the story started before the event
-// loop, and the loop. Told when the main window is shown, for start-up measurements.
+struct TStartOptions;
+
+// The program: its command line, the application titled "Lunaletta", then RunGame. Told when the
+// main window is shown, for start-up measurements.
 int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &shown = {});
+
+// The game inside a running application: the scenario folder checked and made the working
+// directory, the forms, the options applied, the story started before the event loop, and the
+// loop. A folder without the story's first file is told on stderr and in a box: status 2.
+int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &shown = {});

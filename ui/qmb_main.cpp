@@ -106,8 +106,7 @@ TDorazuMain::~TDorazuMain() {
 }
 
 void TDorazuMain::StartStory(const std::string &firstFile) {
-    Story = std::make_unique<TStory>(*this);
-    Story->FirstFile = firstFile;
+    Story = std::make_unique<TStory>(*this, firstFile);
     connect(Story.get(), &TStory::Failed, this, &TDorazuMain::StoryFailed);
     Story->start();
 }

@@ -112,6 +112,7 @@ public:
     // Keeps the player's place when the player has switched saving on.
     TProgressSave *Progress = nullptr;
 
+    // The chain of script files begins at the first file.
     void StartStory(const std::string &firstFile = "title.mle");
     // A click that turns the page or ends a click wait: the picture screen, the message view, the
     // message window.

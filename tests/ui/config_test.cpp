@@ -25,6 +25,13 @@ TEST(Configuration, ListsTheFontFamiliesAndOpensBesideTheMainWindowEachTime) {
     game.Start();
     TZazaConfig &config = *game.Forms->Config;
     EXPECT_EQ(config.size(), QSize(420, 204));
+    EXPECT_FALSE(config.CheckBox2->isEnabled());
+    EXPECT_TRUE(config.CheckBox1->isChecked());
+
+    game.Main().move(100, 80);
+    game.Main().menu_config->trigger();
+    EXPECT_TRUE(config.isVisible());
+    // Filled when first opened, not at start-up.
     for (QComboBox *list : {config.ComboBox1, config.ComboBox2, config.ComboBox3}) {
         QStringList items;
         for (int at = 0; at < list->count(); ++at)
@@ -32,12 +39,6 @@ TEST(Configuration, ListsTheFontFamiliesAndOpensBesideTheMainWindowEachTime) {
         EXPECT_EQ(items, QFontDatabase::families());
         EXPECT_EQ(list->currentIndex(), -1) << "nothing selected";
     }
-    EXPECT_FALSE(config.CheckBox2->isEnabled());
-    EXPECT_TRUE(config.CheckBox1->isChecked());
-
-    game.Main().move(100, 80);
-    game.Main().menu_config->trigger();
-    EXPECT_TRUE(config.isVisible());
     EXPECT_FALSE(config.isModal());
     EXPECT_EQ(config.pos(), game.Main().pos() + QPoint(32, 32));
 
@@ -88,6 +89,7 @@ TEST(Configuration, TheEventFontReachesTheNextPageOfBothViews) {
         game.Start();
         EXPECT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("一頁"); }));
         if (pick) {
+            game.Main().menu_config->trigger();
             QComboBox *list = game.Forms->Config->ComboBox1;
             list->setCurrentIndex(list->findText(family));
             emit list->activated(list->currentIndex());
@@ -137,6 +139,7 @@ TEST(Configuration, TheLetterFontsReachTheirOwnPadsAndNoOther) {
             return shown;
         };
         const auto before = drawAll();
+        main.menu_config->trigger(); // the lists are filled when the dialog first opens
         auto *list = game.Forms->Config->findChild<QComboBox *>(c.list);
         list->setCurrentIndex(list->findText(family));
         emit list->activated(list->currentIndex());

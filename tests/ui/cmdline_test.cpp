@@ -1,0 +1,331 @@
+// The program's command line: what each option does to the story, played through the game's own
+// start-up in a running application, and each bad use with its message and exit status, also from
+// the real program. And the platform chosen on a Wayland desktop.
+
+#include "cmdline.h"
+#include "forms.h"
+#include "scenario_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+void Picture(const TScenarioDir &dir, const std::string &name, QColor colour) {
+    QImage picture(QSize(630, 401), QImage::Format_RGB32);
+    picture.fill(colour);
+    picture.save(QString::fromStdString((dir.Path / name).string()), "BMP");
+}
+
+// Options as the program reads them from its command line.
+TStartOptions Options(const QStringList &arguments) {
+    const TCommandLine commandLine(QStringList{"qmb1"} + arguments);
+    EXPECT_FALSE(commandLine.Exit) << arguments.join(' ').toStdString() << ": "
+                                   << commandLine.Exit->Errors.toStdString();
+    return commandLine.Options;
+}
+
+// What a run of the game left: the exit status, the boxes shown, and what the check saw.
+struct TRun {
+    int Status = -1;
+    QStringList Boxes;
+    bool Done = false;
+};
+
+// Runs the game's start-up with the options until done() holds of the forms (or 10 s went by),
+// then quits as the player does, with "Exit". Message boxes are answered as they come up.
+TRun Play(const TStartOptions &options, const std::function<bool(TForms &)> &done) {
+    TRun run;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        run.Boxes << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start();
+    QTimer looker;
+    run.Status = RunGame(options, [&](TForms &forms) {
+        looker.setInterval(5);
+        QObject::connect(&looker, &QTimer::timeout, [&run, &forms, &looker, &done, started = 0]() mutable {
+            run.Done = done(forms);
+            if (run.Done || ++started > 2000) {
+                looker.stop();
+                forms.Main->FileMenuQuit->trigger();
+            }
+        });
+        looker.start();
+    });
+    return run;
+}
+
+bool Ended(TForms &forms) {
+    return forms.Main->Story && forms.Main->Story->isFinished();
+}
+
+std::int32_t Parameter(const TDorazuMain &main, const std::string &name) {
+    const auto &names = main.StoryState.ParamNames;
+    for (size_t at = 0; at < names.size(); ++at)
+        if (names[at] == name) return main.StoryState.ParamValues[at];
+    return 0;
+}
+
+TEST(CommandLine, EachOptionReachesTheStory) {
+    TScenarioDir dir;
+    // The fixed pictures too: no box says one is missing, so all came from the folder.
+    Picture(dir, "shuter01.bmp", Qt::gray);
+    Picture(dir, "mesback.bmp", Qt::darkBlue);
+    Picture(dir, "red.bmp", QColor(200, 0, 0));
+    Picture(dir, "green.bmp", QColor(0, 200, 0));
+    dir.Write("title.mle", "<ml_event><picture red.bmp></ml_event><fileread end>");
+    dir.Write("other.mle", "<ml_event><picture green.bmp></ml_event><fileread end>");
+    dir.Write("flags.mle", "<ml_event><flagif met><picture green.bmp></flagif>"
+                           "<flagunless met><picture red.bmp></flagunless>"
+                           "<parmge count 7><picture green.bmp></parmge></ml_event><fileread end>");
+    const QString folder = QString::fromStdString(dir.Path.string());
+
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        QColor shown; // the screen's picture when the story has ended
+    };
+    const Case cases[] = {
+        {"no option: title.mle", {folder}, QColor(200, 0, 0)},
+        {"--start: the chain begins at the file", {"--start", "other.mle", folder},
+         QColor(0, 200, 0)},
+        {"--set: a flag seen by a condition, the name lowered as a tag's",
+         {"--start", "flags.mle", "--set", "MET=1", folder}, QColor(0, 200, 0)},
+        {"--set: a parameter seen by a comparison",
+         {"--start", "flags.mle", "--set", "met=0", "--set", "count=+7", folder},
+         QColor(0, 200, 0)},
+        {"--set: a flag set to 0", {"--start", "flags.mle", "--set", "met=0", folder},
+         QColor(200, 0, 0)},
+    };
+    // The folder is found from anywhere: the game runs from elsewhere.
+    TScenarioDir elsewhere;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::current_path(elsewhere.Path);
+        QColor shown;
+        const TRun run = Play(Options(c.arguments), [&](TForms &forms) {
+            if (!Ended(forms)) return false;
+            shown = forms.Main->MainScreen->Picture.pixelColor(5, 5);
+            return true;
+        });
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_TRUE(run.Done);
+        EXPECT_TRUE(run.Boxes.isEmpty()) << run.Boxes.join('\n').toStdString();
+        EXPECT_EQ(shown, c.shown);
+    }
+    // No folder: the working directory's scenario, as always.
+    std::filesystem::current_path(dir.Path);
+    QColor shown;
+    const TRun run = Play(Options({}), [&](TForms &forms) {
+        if (!Ended(forms)) return false;
+        shown = forms.Main->MainScreen->Picture.pixelColor(5, 5);
+        return true;
+    });
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(shown, QColor(200, 0, 0));
+}
+
+TEST(CommandLine, TheSameSeedGivesTheSameDice) {
+    TScenarioDir dir;
+    Picture(dir, "red.bmp", QColor(200, 0, 0));
+    dir.Write("title.mle", "<ml_event><parmset a 0 1000000><parmset b 0 1000000>"
+                           "<picture red.bmp></ml_event><fileread end>");
+    const auto dice = [&](const QStringList &seed) {
+        std::pair<std::int32_t, std::int32_t> values;
+        const TRun run = Play(Options(seed), [&](TForms &forms) {
+            if (!Ended(forms)) return false;
+            values = {Parameter(*forms.Main, "a"), Parameter(*forms.Main, "b")};
+            return true;
+        });
+        EXPECT_TRUE(run.Done);
+        std::filesystem::current_path(dir.Path);
+        return values;
+    };
+    TQMBRandom random;
+    random.Seed(4000000000u);
+    const std::int32_t first = random.Next(1000000);
+    const std::int32_t second = random.Next(1000000);
+    EXPECT_EQ(dice({"--seed", "4000000000"}), std::make_pair(first, second));
+    EXPECT_EQ(dice({"--seed", "4000000000"}), std::make_pair(first, second));
+    EXPECT_NE(dice({"--seed", "17"}), std::make_pair(first, second));
+}
+
+TEST(CommandLine, AFolderWithoutTheFirstFileIsToldAndEndsWithStatusTwo) {
+    TScenarioDir dir;
+    dir.Write("other.mle", "<fileread end>");
+    const QString folder = QString::fromStdString(dir.Path.string());
+    struct Case {
+        QStringList arguments;
+        QString told; // in the box and on stderr
+    };
+    const Case cases[] = {
+        {{folder + "/missing"}, "No scenario folder " + folder + "/missing"},
+        {{folder}, "No \"title.mle\" in " + folder},
+        {{"--start", "nothere.mle", folder}, "No \"nothere.mle\" in " + folder},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        testing::internal::CaptureStderr();
+        const TRun run = Play(Options(c.arguments), [](TForms &) { return true; });
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(run.Status, 2);
+        ASSERT_EQ(run.Boxes.size(), 1);
+        EXPECT_TRUE(run.Boxes.front().startsWith(c.told)) << run.Boxes.front().toStdString();
+        // The offscreen platform may add lines of its own.
+        EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
+                  ("qmb1: " + run.Boxes.front() + "\n").toStdString());
+    }
+    // With a first file named, title.mle is not needed.
+    const TRun run = Play(Options({"--start", "other.mle", folder}), Ended);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Done);
+}
+
+TEST(CommandLine, ReadsEachOptionAsGiven) {
+    const TCommandLine commandLine({"qmb1", "--seed", "0", "--set", "Ａ=1", "--set", "b=-2147483648",
+                                    "--start", "first.mle", "-platform", "offscreen", "story"});
+    ASSERT_FALSE(commandLine.Exit) << commandLine.Exit->Errors.toStdString();
+    const TStartOptions &options = commandLine.Options;
+    EXPECT_EQ(options.Folder, "story");
+    EXPECT_EQ(options.StartFile, "first.mle");
+    EXPECT_EQ(options.Seed, 0u);
+    const std::vector<std::pair<std::string, std::int32_t>> settings{
+        {"\xA3\xC1", 1}, {"b", -2147483647 - 1}}; // "Ａ" in EUC-JP, kept as the scanner keeps it
+    EXPECT_EQ(options.Settings, settings);
+
+    const TCommandLine plain({"qmb1"});
+    ASSERT_FALSE(plain.Exit);
+    EXPECT_TRUE(plain.Options.Folder.isEmpty()) << "the working directory";
+    EXPECT_EQ(plain.Options.StartFile, "title.mle");
+    EXPECT_FALSE(plain.Options.Seed) << "seeded from the clock";
+    EXPECT_TRUE(plain.Options.Settings.empty());
+}
+
+// Each bad use, as the program reads it and as the real program ends on it. The program runs
+// with the X11 platform and no display: had it made a window, it would have failed otherwise.
+TEST(CommandLine, EachBadUseShowsTheUsageAndEndsWithStatusTwo) {
+    struct Case {
+        QStringList arguments;
+        const char *told;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "qmb1: Unknown option 'bogus'."},
+        {{"--set", "met"}, "qmb1: --set: 'met' is not NAME=VALUE"},
+        {{"--set", "=1"}, "qmb1: --set: '' is no parameter name"},
+        {{"--set", "two words=1"}, "qmb1: --set: 'two words' is no parameter name"},
+        {{"--set", "met=yes"}, "qmb1: --set: 'yes' is not a number"},
+        {{"--set", "met=2147483648"}, "qmb1: --set: '2147483648' is not a number"},
+        {{"--set", "met=+-1"}, "qmb1: --set: '+-1' is not a number"},
+        {{"--seed", "twelve"}, "qmb1: --seed: 'twelve' is not a number from 0 to 4294967295"},
+        {{"--seed", "-1"}, "qmb1: --seed: '-1' is not a number from 0 to 4294967295"},
+        {{"--seed"}, "qmb1: Missing value after '--seed'."},
+        {{"one", "two"}, "qmb1: more than one scenario folder: one two"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const TCommandLine commandLine(QStringList{"qmb1"} + c.arguments);
+        ASSERT_TRUE(commandLine.Exit);
+        EXPECT_EQ(commandLine.Exit->Status, 2);
+        EXPECT_TRUE(commandLine.Exit->Output.isEmpty());
+        EXPECT_EQ(commandLine.Exit->Errors, QString(c.told) + "\n" + TCommandLine::Usage());
+
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(environment);
+        program.start(QMB1_PATH, c.arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_EQ(program.readAllStandardOutput(), "");
+        EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()),
+                  commandLine.Exit->Errors);
+    }
+}
+
+TEST(CommandLine, HelpAndVersionGoToStdout) {
+    struct Case {
+        QStringList arguments;
+        QString output;
+    };
+    const Case cases[] = {
+        {{"--help"}, TCommandLine::Usage()},
+        {{"-h"}, TCommandLine::Usage()},
+        {{"--version", "--bogus-too"}, TCommandLine::Version()},
+    };
+    EXPECT_TRUE(TCommandLine::Version().startsWith("qmb1 0.83 (Lunaletta "));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        program.setProcessEnvironment(environment);
+        program.start(QMB1_PATH, c.arguments);
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_EQ(program.exitCode(), c.arguments.contains("--bogus-too") ? 2 : 0);
+        if (program.exitCode() == 0) {
+            EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardOutput()), c.output);
+            EXPECT_EQ(program.readAllStandardError(), "");
+        }
+    }
+}
+
+TEST(CommandLine, RunsThroughXWaylandUnlessThePlayerChoseAPlatform) {
+    struct Case {
+        const char *wayland;  // WAYLAND_DISPLAY, null: unset
+        const char *platform; // QT_QPA_PLATFORM, null: unset
+        const char *chosen;   // QT_QPA_PLATFORM after the choice, null: unset
+    };
+    const Case cases[] = {
+        {"wayland-0", nullptr, "xcb"},
+        {"wayland-0", "", "xcb"},
+        {"wayland-0", "wayland", "wayland"},
+        {"wayland-0", "offscreen", "offscreen"},
+        {nullptr, nullptr, nullptr},
+        {nullptr, "wayland", "wayland"},
+        {"", nullptr, nullptr},
+    };
+    const QByteArray kept = qgetenv("QT_QPA_PLATFORM");
+    const bool hadWayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    const QByteArray keptWayland = qgetenv("WAYLAND_DISPLAY");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.wayland ? c.wayland : "(unset)") + " " +
+                     (c.platform ? c.platform : "(unset)"));
+        const auto set = [](const char *name, const char *value) {
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        };
+        set("WAYLAND_DISPLAY", c.wayland);
+        set("QT_QPA_PLATFORM", c.platform);
+        EXPECT_EQ(TCommandLine::Platform(c.wayland, c.platform),
+                  QByteArray(c.chosen ? c.chosen : ""));
+        TCommandLine::ChoosePlatform();
+        EXPECT_EQ(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), c.chosen || c.platform);
+        EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray(c.chosen ? c.chosen : ""));
+    }
+    qputenv("QT_QPA_PLATFORM", kept);
+    if (hadWayland)
+        qputenv("WAYLAND_DISPLAY", keptWayland);
+    else
+        qunsetenv("WAYLAND_DISPLAY");
+}
+
+} // namespace

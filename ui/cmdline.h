@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TDorazuMain;
+
+// What the player or an author asked for on the command line: the scenario folder, and for
+// authors the first script file, parameters set before the story starts and the dice's seed.
+// With nothing given, the game plays the scenario of the working directory from "title.mle".
+struct TStartOptions {
+    QString Folder;                      // empty: the working directory
+    std::string StartFile = "title.mle"; // bytes of the script's encoding
+    QString StartName = QStringLiteral("title.mle"); // the same, for messages
+    // Each --set as the script's own tags would name the parameter: lowered EUC-JP bytes.
+    std::vector<std::pair<std::string, std::int32_t>> Settings;
+    std::optional<std::uint32_t> Seed;
+};
+
+// The program's command line, read before the application exists, so that a wrong option, --help
+// and --version need no display. The toolkit's own options (-platform, -display, ...) are let
+// through for the application to take.
+class TCommandLine {
+public:
+    // Set when the program ends here: what goes to stdout or stderr, and the exit status.
+    struct TExit {
+        int Status = 0;
+        QString Output; // stdout
+        QString Errors; // stderr
+    };
+
+    // The arguments as given, the program's name first.
+    explicit TCommandLine(const QStringList &arguments);
+
+    std::optional<TExit> Exit;
+    TStartOptions Options;
+
+    static QString Usage();
+    static QString Version();
+
+    // The scenario's first file in the folder: empty when it is there, else what was looked for
+    // where, for the player and for stderr alike.
+    static QString ScenarioProblem(const TStartOptions &options);
+    // Before the story starts: the seed and the parameters go into the main window's story state.
+    static void Apply(const TStartOptions &options, TDorazuMain &main);
+
+    // The platform the game asks the toolkit for, from WAYLAND_DISPLAY and QT_QPA_PLATFORM: on a
+    // Wayland desktop the game places its own windows and keeps the message window on top, which
+    // only X11 (XWayland) lets a program do. Empty: leave the toolkit's own choice.
+    static QByteArray Platform(const QByteArray &waylandDisplay, const QByteArray &platform);
+    // The same on the process's environment, before the application is made.
+    static void ChoosePlatform();
+
+private:
+    void Parse(const QStringList &arguments);
+    // A bad use: the usage on stderr, status 2.
+    void Wrong(const QString &what);
+};
