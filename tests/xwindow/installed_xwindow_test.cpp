@@ -281,9 +281,9 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
     }, 120000)) << "the story did not end";
     EXPECT_TRUE(Shows(moon));
 
-    // "Exit" from the file menu ends the game.
+    // "Exit" from the file menu ends the game: past About and the saving switch.
     Session.Click(Main.topLeft() + QPoint(30, 10));
-    Session.Run("xdotool", {"key", "Down", "Down", "Return"});
+    Session.Run("xdotool", {"key", "Down", "Down", "Down", "Return"});
     if (!Session.Game.waitForFinished(10000)) {
         Session.Run("xdotool", {"key", "Escape"});
         FAIL() << "Exit did not end the game";
