@@ -6,6 +6,7 @@
 #include "game.h"
 
 #include "QMBSave.h"
+#include "cmdline.h"
 #include "configwin.h"
 #include "euc.h"
 #include "progress.h"
@@ -287,6 +288,58 @@ TEST_F(Progress, NeitherTheWindowNorTheStoryWaitsForTheDisk) {
     game.Main().Progress->Flush();
     // The newest save is the one kept, whichever were passed over while the disk held.
     EXPECT_EQ(TSaveGame::Decode(TSaveFile::Read(SavePath())).NextFile, "b.mle");
+}
+
+// The program's start-up offers the save; an author's --start asks for a run of its own and is
+// not asked.
+TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorStartsElsewhere) {
+    SetSwitch(true);
+    TGame game;
+    WriteStory(game);
+    TSaveGame save;
+    save.NextFile = "b.mle";
+    save.ParamNames = {"n", "met"};
+    save.ParamValues = {1, 1};
+    TSaveFile::Write(SavePath(), save.Encode());
+    struct Case {
+        const char *what;
+        std::string start; // empty: no --start
+        bool asked;
+        std::int32_t n; // when the story has ended
+    };
+    const Case cases[] = {
+        {"no option", "", true, 11},
+        {"--start", "a.mle", false, 1},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        TStartOptions options;
+        if (!test.start.empty()) options.StartFile = test.start;
+        bool asked = false;
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<TResumeDialog *>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->Continue->click();
+            }
+        });
+        answerer.start();
+        std::int32_t n = -1;
+        QTimer looker;
+        RunGame(options, [&](TForms &forms) {
+            looker.setInterval(5);
+            QObject::connect(&looker, &QTimer::timeout, [&] {
+                if (!forms.Main->Story->isFinished()) return;
+                looker.stop();
+                n = forms.Main->StoryState.ParamValues[0];
+                forms.Main->FileMenuQuit->trigger();
+            });
+            looker.start();
+        });
+        EXPECT_EQ(asked, test.asked);
+        EXPECT_EQ(n, test.n);
+    }
 }
 
 // A save that can't be written is told once, however many files follow, and the story goes on.
