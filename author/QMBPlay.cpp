@@ -161,7 +161,12 @@ std::vector<std::string> TQMBPlay::PlayOnce() {
     player.MaxFiles = MaxFiles;
     player.WithParameters = true;
     player.JsonSink = [&](const std::string &line) { Emit(lines, line); };
-    player.PlayStory();
+    if (Resume) {
+        Resume->PutStory(player.StoryState);
+        player.PlayStory(Resume->NextFile);
+    } else {
+        player.PlayStory();
+    }
     return lines;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "QMBSave.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@ public:
     std::vector<std::int32_t> Choices; // values of the phrases to take, in order
     int Rewrites = 0;                  // "書き直す" this many times for each reply
     std::uint32_t Seed = 0;
+    // A player's save to go on from: its story state and dice, from its file on (PlayOnce).
+    std::optional<TSaveGame> Resume;
     int MaxPaths = 1000;
     // Bounds of each run, so that a story that never ends still ends its walk: things shown or
     // waited for, and script files read. The bundled story is far from both.

@@ -1,12 +1,14 @@
 // qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
-//          [--all-paths [--max-paths N]]:
+//          [--all-paths [--max-paths N]] [--resume FILE]:
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
-// as soon as it is known. Exit status 0 when every run reached "end", 1 when one ended with an
-// error, such as a run that reached a bound of --max-shown or --max-files.
+// as soon as it is known. --resume goes on from a player's save, its dice included. Exit status 0
+// when every run reached "end", 1 when one ended with an error, such as a run that reached a bound
+// of --max-shown or --max-files; 65 for a save that can't be used.
 
 #include "QMBPlay.h"
 #include "bitmap.h"
 #include "json.h"
+#include "savefile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
-                 "[--max-files N] [--all-paths [--max-paths N]]\n";
+                 "[--max-files N] [--all-paths [--max-paths N]] [--resume FILE]\n";
     return 64;
 }
 
@@ -35,6 +37,7 @@ int main(int argc, char **argv) {
     TQMBPlay play;
     bool allPaths = false;
     const char *folder = nullptr;
+    std::string resume;
     for (int at = 1; at < argc; ++at) {
         const std::string option = argv[at];
         long long value = 0;
@@ -65,6 +68,8 @@ int main(int argc, char **argv) {
                    value > 0 && value <= 1000000000) {
             play.MaxFiles = int(value);
             ++at;
+        } else if (option == "--resume" && hasValue) {
+            resume = std::filesystem::absolute(argv[++at]).string();
         } else if (!folder && option[0] != '-') {
             folder = argv[at];
         } else {
@@ -77,6 +82,16 @@ int main(int argc, char **argv) {
     if (failure) {
         std::cerr << "qmb-play: " << folder << ": " << failure.message() << "\n";
         return 66;
+    }
+    if (!resume.empty()) {
+        if (allPaths) return Usage();
+        try {
+            play.Resume = TSaveGame::Decode(TSaveFile::Read(resume));
+            play.Resume->CheckFolder(TScenarioFolder());
+        } catch (const TSaveError &error) {
+            std::cerr << "qmb-play: " << resume << ": " << error.what() << "\n";
+            return 65;
+        }
     }
     // Written line by line: a walk stopped half-way keeps what it had found.
     play.Output = [](const std::string &line) { std::cout << line << std::endl; };

@@ -102,6 +102,7 @@ void TQMBGeneral::RunChain(const std::string &firstFile) {
                                      "or waiting for the player; a file that names no next file "
                                      "with <fileread NAME> leads back to title.mle, and "
                                      "<fileread end> ends the story");
+        Host.ChainFileStarting(next);
         ReadFile(next, askedBy, line);
         // Reading the next file sets these anew.
         next = NextFile;

@@ -86,6 +86,9 @@ public:
     // Notes for authors' tools, which the window ignores: a script file has been read, and a
     // section of it ("ml_event", "ml_receive", "ml_send") that starts at the line begins to run.
     virtual void ScriptFileRead(const std::string &) {}
+    // The chain is about to read the file: the story state is whole, no section runs. Called on
+    // the story thread; the window keeps the player's place here when saving is on.
+    virtual void ChainFileStarting(const std::string &) {}
     virtual void SectionStarted(const std::string &, int, const std::string &) {}
 
     // --- GUI thread: the picture screen, music and event messages ---

@@ -22,3 +22,5 @@ std::string FuzzPicture(std::string_view input);
 // The bytes as a music file read by our MIDI reader, which checks a file before the synthesizer
 // sees it; a file it takes must keep the reader's promises.
 std::string FuzzMidi(std::string_view input);
+// The bytes as a player's save: refused with a reason, or read, and then written again the same.
+std::string FuzzSave(std::string_view input);

@@ -137,9 +137,45 @@ def midi():
           track(b"\x00\xb1\x07\x50\x00\xe1\x00\x40" + note.replace(b"\x90", b"\x91")))
 
 
+def save_bytes(next_file=b"title.mle", params=(), you=euc("あなた"), me=euc("わたし"), dice=0,
+               received=(), sent=(), album=(), fonts=(b"", b"", b""), window=1,
+               places=(0, 0, 0, 0)):
+    # The save format of docs/saving.md, version 1.
+    def field(data):
+        return struct.pack("<I", len(data)) + data
+    out = b"LNLTSAVE" + struct.pack("<I", 1) + field(next_file)
+    out += struct.pack("<I", len(params))
+    for name, value in params:
+        out += field(name) + struct.pack("<i", value)
+    out += field(you) + field(me) + struct.pack("<I", dice)
+    for letters in (received, sent):
+        out += struct.pack("<I", len(letters))
+        for letter in letters:
+            out += b"".join(field(part) for part in letter)
+    out += struct.pack("<I", len(album))
+    for picture in album:
+        out += b"".join(field(part) for part in picture)
+    out += b"".join(field(font) for font in fonts) + bytes([window])
+    return out + struct.pack("<4i", *places)
+
+
+def saves():
+    write("save", "empty", save_bytes())
+    body = euc("拝啓") + BR + BOLD + euc("お元気ですか") + PLAIN + P + euc("またね")
+    write("save", "letters", save_bytes(
+        next_file=b"letter2.mle", params=[(b"friendship", 2), (b"season", 3), (b"photo", 1)],
+        you=euc("ユキ"), dice=0xDEADBEEF,
+        received=[(euc("はじめての手紙"), b"header.bmp", b"footer.bmp", body)],
+        sent=[(euc("お返事"), b"header.bmp", b"footer.bmp", body), (b"re", b"", b"", b"")],
+        album=[(euc("月"), b"moon.bmp")], fonts=("IPAMincho".encode(), b"", b"jis-fixed"),
+        window=0, places=(206, 130, -40, 900)))
+    write("save", "full-store", save_bytes(params=[(b"p%d" % i, i - 256) for i in range(513)]))
+
+
 if __name__ == "__main__":
     story()
     euc_corpus()
     views()
     pictures()
     midi()
+    saves()

@@ -106,4 +106,12 @@ bounded = "ok" if heap[2000] <= 1.1 * heap[1000] else "MISSED"
 print(f"backlog heap after 2,000 pages against after 1,000: {heap[2000] / heap[1000]:.2f} "
       f"(target <= 1.1, it keeps the last 1,000) {bounded}")
 sys.exit(verdict != "ok" or bounded != "ok")' "$out/comforts_bench.json" || status=1
+run save_bench
+python3 "$root/bench/ratios.py" "$out/save_bench.json" \
+    "a save of 513 names and 100 letters of 200 lines against a bare write, fsync and rename of its bytes=Save/real_time / BareWrite/real_time<=2" ||
+    status=1
+python3 "$root/bench/ratios.py" "$out/save_bench.json" \
+    "for comparison, not a target: against the bare write with the folder synced too=Save/real_time / BareWriteSyncedFolder/real_time<=2" \
+    "for comparison, not a target: the bare write with the folder synced against without=BareWriteSyncedFolder/real_time / BareWrite/real_time<=2" ||
+    true
 exit $status

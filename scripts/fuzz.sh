@@ -18,7 +18,7 @@ mkdir -p "$findings"
 status=0
 passed=0
 failed=0
-for target in story euc views picture midi; do
+for target in story euc views picture midi save; do
     # New inputs go to a scratch corpus; the committed seeds are only read.
     work="$root/build-fuzz/corpus/$target"
     mkdir -p "$work"

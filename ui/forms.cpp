@@ -3,6 +3,7 @@
 #include "bitmap.h"
 #include "cmdline.h"
 #include "fonts.h"
+#include "progress.h"
 #include "showmessage.h"
 
 #include <QApplication>
@@ -63,8 +64,12 @@ int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &s
     if (!options.Folder.isEmpty()) QDir::setCurrent(options.Folder);
 
     TForms forms;
+    // An author's --start, --set or --seed asks for a run of its own: no save is offered then.
+    const bool authored =
+        options.StartFile != "title.mle" || !options.Settings.empty() || options.Seed;
+    const std::string first = authored ? options.StartFile : forms.Main->Progress->StartFile();
     TCommandLine::Apply(options, *forms.Main);
-    forms.Main->StartStory(options.StartFile);
+    forms.Main->StartStory(first);
     forms.Main->show();
     if (shown) shown(forms);
     return QApplication::exec();

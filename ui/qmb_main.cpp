@@ -8,6 +8,7 @@
 #include "meswin.h"
 #include "musicplayer.h"
 #include "pagelog.h"
+#include "progress.h"
 #include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
@@ -83,6 +84,7 @@ TDorazuMain::TDorazuMain()
     FileMenuQuit = FileMenu->addAction(QStringLiteral("Exit"));
     FileMenuQuit->setObjectName("FileMenuQuit");
     connect(FileMenuQuit, &QAction::triggered, this, &TDorazuMain::FileMenuQuitClick);
+    Progress = new TProgressSave(*this, FileMenu, N1);
     menu_config = menuBar()->addAction(QStringLiteral("せってい(&C)"));
     menu_config->setObjectName("menu_config");
     connect(menu_config, &QAction::triggered, this, &TDorazuMain::menu_configClick);
@@ -160,6 +162,10 @@ TQMBGeneral *TDorazuMain::StoryEngine() {
 
 bool TDorazuMain::StopRequested() {
     return Story && Story->StopRequested();
+}
+
+void TDorazuMain::ChainFileStarting(const std::string &file) {
+    Progress->Keep(file);
 }
 
 // --- the picture screen, music and event messages ---

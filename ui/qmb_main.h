@@ -34,6 +34,7 @@ class TMessageWindow;
 class TMusicPlayer;
 class TPageLog;
 class TPlayerKeys;
+class TProgressSave;
 class TReceiveDialog;
 class TSelecter;
 class TSendDialog;
@@ -125,6 +126,8 @@ public:
     TBacklog *Backlog = nullptr;
     TSkipper *Skipper = nullptr;
     TStoryRun *StoryRun = nullptr;
+    // Keeps the player's place when the player has switched saving on.
+    TProgressSave *Progress = nullptr;
 
     // The chain of script files begins at the first file.
     void StartStory(const std::string &firstFile = "title.mle");
@@ -148,6 +151,7 @@ public:
     void Sleep(TWait reason, int milliseconds) override;
     TQMBGeneral *StoryEngine() override;
     bool StopRequested() override;
+    void ChainFileStarting(const std::string &file) override;
     void PictureShow(const std::string &file) override;
     void MIDIPlayerRequest(const std::string &name) override;
     void ShowEventMessage(const std::string &text) override;

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, ReplayTest,
                          testing::Values(TTarget{"story", FuzzStory}, TTarget{"euc", FuzzEuc},
                                          TTarget{"views", FuzzViews},
                                          TTarget{"picture", FuzzPicture},
-                                         TTarget{"midi", FuzzMidi}),
+                                         TTarget{"midi", FuzzMidi},
+                                         TTarget{"save", FuzzSave}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace

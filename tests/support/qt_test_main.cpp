@@ -5,6 +5,7 @@
 #include "bitmap.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -13,5 +14,7 @@ int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     SetBitmapAllocationLimit();
+    // Settings and saves go to a folder of the tests' own, never the player's.
+    QStandardPaths::setTestModeEnabled(true);
     return RUN_ALL_TESTS();
 }

@@ -48,7 +48,7 @@ TEST(MainWindow, HasItsFormsLayout) {
     QStringList file;
     for (QAction *item : main.FileMenu->actions())
         file << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(file, (QStringList{"About", "-", "Exit"}));
+    EXPECT_EQ(file, (QStringList{"About", "進みぐあいを保存する", "-", "Exit"}));
 
     for (const char *name : {"MainScreen", "MainMessage", "MailManeger", "WinMessage"})
         EXPECT_TRUE(main.findChild<QWidget *>(name) ||

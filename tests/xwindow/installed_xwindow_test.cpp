@@ -303,9 +303,9 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
         }, 5000)) << "album item " << item << " at the end";
     }
 
-    // "Exit" from the file menu ends the game.
+    // "Exit" from the file menu ends the game: past About and the saving switch.
     Session.Click(Main.topLeft() + QPoint(30, 10));
-    Session.Run("xdotool", {"key", "Down", "Down", "Return"});
+    Session.Run("xdotool", {"key", "Down", "Down", "Down", "Return"});
     if (!Session.Game.waitForFinished(10000)) {
         Session.Run("xdotool", {"key", "Escape"});
         FAIL() << "Exit did not end the game";

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The save file on disk: written whole or not at all, read only as a regular file of bounded
+// size, and set aside beside itself when it can't be used, never deleted.
+class TSaveFile {
+public:
+    // Writes the bytes to a temporary file in the same folder, flushes and syncs it, renames it
+    // over the path and syncs the folder: a crash at any moment leaves the old save or the new
+    // one, whole. Creates the folder when it is missing. Throws TSaveError with why not; the old
+    // save is then untouched.
+    static void Write(const std::string &path, std::string_view bytes);
+    // Reads the save; throws TSaveError when it is no regular file, is larger than a save may
+    // be, or can't be read.
+    static std::string Read(const std::string &path);
+    // Whether anything at all stands at the path (a folder or a pipe counts: it is refused later).
+    static bool Exists(const std::string &path);
+    // Renames the save to PATH.bad (PATH.bad.2 and on when that is taken); gives the new name,
+    // empty when it could not be renamed.
+    static std::string SetAside(const std::string &path);
+
+    // For tests: runs after the temporary file is synced, before the rename.
+    static inline std::function<void(const std::string &temporary)> BeforeRename;
+};

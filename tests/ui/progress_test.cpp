@@ -1,0 +1,366 @@
+// Keeping the player's place through the real forms: the switch in the file menu, off at first
+// and remembered; nothing written while it is off; a save at each file start while it is on; the
+// start-up offer to go on, and damaged saves refused, told and kept as .bad. Every case runs with
+// HOME in a scratch folder of its own, set before Qt reads it.
+
+#include "game.h"
+
+#include "QMBSave.h"
+#include "cmdline.h"
+#include "configwin.h"
+#include "euc.h"
+#include "progress.h"
+#include "resumedialog.h"
+#include "savefile.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set before main(), so that the settings and the data folder are looked up in it from the start;
+// removed as the program ends.
+struct TScratchHome {
+    TScratchHome() {
+        char name[] = "/tmp/lunaletta-home-XXXXXX";
+        Path = ::mkdtemp(name);
+        ::setenv("HOME", Path.c_str(), 1);
+        for (const char *variable :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            ::unsetenv(variable);
+    }
+    ~TScratchHome() { fs::remove_all(Path); }
+    fs::path Path;
+};
+const TScratchHome Scratch;
+const fs::path &ScratchHome = Scratch.Path;
+
+std::vector<std::string> Files(const fs::path &folder) {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Progress : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto &entry : fs::directory_iterator(ScratchHome))
+            fs::remove_all(entry.path());
+    }
+    void TearDown() override {
+        TSaveFile::BeforeRename = nullptr;
+        for (const auto &entry : fs::directory_iterator(ScratchHome))
+            fs::remove_all(entry.path());
+    }
+
+    static void SetSwitch(bool on) {
+        QSettings settings(QSettings::UserScope, "Lunaletta", "Lunaletta");
+        settings.setValue("progress/save", on);
+        settings.sync();
+    }
+    // The forms made as start-up makes them; the story not started yet.
+    static void Make(TGame &game) {
+        game.Forms.reset();
+        game.Forms = std::make_unique<TForms>();
+        game.Main().show();
+    }
+    // Start-up's question answered with the button, when it comes.
+    static void Answer(const char *button) {
+        QTimer::singleShot(0, [button] {
+            auto *dialog = qobject_cast<TResumeDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "the question is asked";
+            dialog->findChild<QPushButton *>(button)->click();
+        });
+    }
+    static void PlayToTheEnd(TGame &game, const std::string &first) {
+        game.Main().StartStory(first);
+        ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
+        EXPECT_EQ(game.Main().Story->LastError(), "");
+        game.Main().Progress->Flush();
+    }
+    static std::string SavePath() {
+        return TProgressSave::SavePath(fs::canonical(fs::current_path()).string());
+    }
+};
+
+// Three files, each leaving a mark in the story state.
+void WriteStory(TGame &game) {
+    game.Picture("moon.bmp", {40, 30}, QColor(200, 200, 0));
+    game.Write("title.mle", "<ml_event><setyou>ユキ</setyou><parmset n 5 0><flagset met>"
+                            "<album moon.bmp 月></ml_event><fileread a.mle>");
+    game.Write("a.mle", "<ml_event><parmadd n 1 0></ml_event><fileread b.mle>");
+    game.Write("b.mle", "<ml_event><flagif met><parmadd n 10 0></flagif></ml_event><fileread end>");
+}
+
+TEST_F(Progress, TheSwitchIsOffAtFirstAndNothingIsWritten) {
+    TGame game;
+    WriteStory(game);
+    const auto scenario = Files(game.Dir.Path);
+    Make(game);
+    QAction *saveSwitch = game.Main().FileMenu->findChild<QAction *>("SaveSwitch");
+    ASSERT_NE(saveSwitch, nullptr);
+    EXPECT_TRUE(game.Main().FileMenu->actions().contains(saveSwitch));
+    EXPECT_EQ(saveSwitch->text(), QStringLiteral("進みぐあいを保存する"));
+    EXPECT_TRUE(saveSwitch->isCheckable());
+    EXPECT_FALSE(saveSwitch->isChecked());
+    EXPECT_EQ(game.Main().Progress->StartFile(), "title.mle") << "nothing asked";
+    PlayToTheEnd(game, "title.mle");
+    EXPECT_EQ(game.Main().StoryState.ParamValues[0], 16);
+    game.Forms.reset();
+    EXPECT_EQ(Files(ScratchHome), std::vector<std::string>{}) << "nothing in the scratch HOME";
+    EXPECT_EQ(Files(game.Dir.Path), scenario) << "nothing in the scenario folder";
+}
+
+TEST_F(Progress, TheSwitchIsRemembered) {
+    TGame game;
+    game.Write("title.mle", "<fileread end>");
+    Make(game);
+    game.Main().Progress->SaveSwitch->trigger();
+    EXPECT_TRUE(game.Main().Progress->On());
+    const auto written = Files(ScratchHome);
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const std::string &name) {
+        return name.ends_with("Lunaletta/Lunaletta.conf");
+    })) << "kept in the settings";
+    Make(game);
+    EXPECT_TRUE(game.Main().Progress->SaveSwitch->isChecked());
+    EXPECT_TRUE(game.Main().Progress->On());
+    game.Main().Progress->SaveSwitch->trigger();
+    Make(game);
+    EXPECT_FALSE(game.Main().Progress->SaveSwitch->isChecked());
+    EXPECT_FALSE(game.Main().Progress->On());
+}
+
+// Saved at each file start, the last save is the last file's; going on from it puts the story,
+// the pages and the configuration back; beginning anew keeps the save until the next is written.
+TEST_F(Progress, SavesAtEachFileAndGoesOnFromTheSave) {
+    SetSwitch(true);
+    TGame game;
+    WriteStory(game);
+    Make(game);
+    TDorazuMain &first = game.Main();
+    const std::string body = Euc("拝啓") + "\xFF\xF0" + Euc("お元気ですか");
+    first.AddReceivedLetter(body, Euc("はじめての手紙"), "header.bmp", "footer.bmp");
+    first.AddSentLetter(Euc("返事"), "re", "h.bmp", "f.bmp");
+    game.Forms->Config->CheckBox1->click(); // messages over the picture screen
+    first.MainMessage->TextFont.Font.setFamily("IPAMincho");
+    first.move(40, 50);
+    game.Forms->MessageWindow->move(300, 500);
+    const QPoint mainPlace = first.pos(), messagePlace = game.Forms->MessageWindow->pos();
+    PlayToTheEnd(game, game.Main().Progress->StartFile());
+
+    const TSaveGame save = TSaveGame::Decode(TSaveFile::Read(SavePath()));
+    EXPECT_EQ(save.NextFile, "b.mle");
+    EXPECT_EQ(save.ParamNames, (std::vector<std::string>{"n", "met"}));
+    EXPECT_EQ(save.ParamValues, (std::vector<std::int32_t>{6, 1}));
+    EXPECT_EQ(save.YouName, Euc("ユキ"));
+    ASSERT_EQ(save.Received.size(), 1u);
+    EXPECT_EQ(save.Received[0].Body, body);
+    EXPECT_EQ(save.Album, (std::vector<TSavedPicture>{{Euc("月"), "moon.bmp"}}));
+    EXPECT_FALSE(save.MessageWindowOn);
+    EXPECT_EQ(save.EventFont, "IPAMincho");
+
+    Make(game);
+    Answer("Continue");
+    const std::string next = game.Main().Progress->StartFile();
+    EXPECT_EQ(next, "b.mle");
+    TDorazuMain &again = game.Main();
+    EXPECT_EQ(again.MailBodies, std::vector<std::string>{body});
+    EXPECT_EQ(again.ReceiveSelect->count(), 1);
+    EXPECT_EQ(again.ReceiveSelect->itemText(0), QStringLiteral("はじめての手紙"));
+    EXPECT_EQ(again.SentTitles, std::vector<std::string>{"re"});
+    EXPECT_EQ(again.AlbumFiles, std::vector<std::string>{"moon.bmp"});
+    EXPECT_EQ(again.AlbumSelect->count(), 1);
+    EXPECT_FALSE(again.MessageWindowOn);
+    EXPECT_FALSE(game.Forms->Config->CheckBox1->isChecked());
+    EXPECT_EQ(again.MainMessage->TextFont.Font.family(), "IPAMincho");
+    EXPECT_EQ(game.Forms->MessageWindow->WinMessage->TextFont.Font.family(), "IPAMincho");
+    EXPECT_EQ(again.pos(), mainPlace);
+    EXPECT_EQ(game.Forms->MessageWindow->pos(), messagePlace);
+    PlayToTheEnd(game, next);
+    EXPECT_EQ(again.StoryState.ParamValues[0], 16) << "6 kept, 10 added as met was kept";
+    EXPECT_EQ(again.StoryState.YouName, Euc("ユキ"));
+
+    Make(game);
+    Answer("Restart");
+    EXPECT_EQ(game.Main().Progress->StartFile(), "title.mle");
+    EXPECT_TRUE(game.Main().StoryState.ParamNames.empty());
+    EXPECT_TRUE(game.Main().MailBodies.empty());
+    EXPECT_TRUE(TSaveFile::Exists(SavePath()));
+}
+
+// A save that can't be used is told with why, set aside whole as .bad, and the story starts anew.
+TEST_F(Progress, RefusesADamagedSaveTellsWhyAndKeepsIt) {
+    SetSwitch(true);
+    TSaveGame good;
+    good.NextFile = "a.mle";
+    good.ParamNames = {"n"};
+    good.ParamValues = {3};
+    const std::string bytes = good.Encode();
+    TSaveGame gone = good, outside = good;
+    gone.NextFile = "nomore.mle";
+    outside.NextFile = "../a.mle";
+    std::string otherVersion = bytes;
+    otherVersion[8] = 9;
+    struct Case {
+        const char *what;
+        std::string bytes; // empty: a folder stands in the save's place
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"cut short", bytes.substr(0, bytes.size() / 2), "the save ends inside"},
+        {"not a save", "hello, not a save at all", "it is not a save of this game"},
+        {"another version", otherVersion, "it is a save of version 9"},
+        {"a file no longer there", gone.Encode(), "the script file 'nomore.mle' to go on with"},
+        {"a file outside", outside.Encode(), "the script file to go on with: '../a.mle' has a"},
+        {"a folder", "", "is not a regular file"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        TGame game;
+        WriteStory(game);
+        const std::string path = SavePath();
+        fs::create_directories(fs::path(path).parent_path());
+        if (test.bytes.empty())
+            fs::create_directory(path);
+        else
+            TSaveFile::Write(path, test.bytes);
+        Make(game);
+        EXPECT_EQ(game.Main().Progress->StartFile(), "title.mle");
+        ASSERT_EQ(game.Boxes.size(), 1);
+        EXPECT_TRUE(game.Boxes[0].startsWith(TProgressSave::RefusedLead));
+        EXPECT_TRUE(game.Boxes[0].contains(QString::fromStdString(test.reason)))
+            << game.Boxes[0].toStdString();
+        EXPECT_TRUE(game.Boxes[0].contains(QString::fromStdString(path + ".bad")));
+        EXPECT_FALSE(TSaveFile::Exists(path));
+        if (test.bytes.empty())
+            EXPECT_TRUE(fs::is_directory(path + ".bad"));
+        else
+            EXPECT_EQ(TSaveFile::Read(path + ".bad"), test.bytes);
+        EXPECT_TRUE(game.Main().StoryState.ParamNames.empty());
+        PlayToTheEnd(game, "title.mle");
+        fs::remove_all(path + ".bad");
+    }
+}
+
+// A disk that holds every write: the story plays to its end and the window answers all the same,
+// as neither the GUI thread nor the story waits for the disk.
+TEST_F(Progress, NeitherTheWindowNorTheStoryWaitsForTheDisk) {
+    SetSwitch(true);
+    std::atomic<bool> release{false};
+    std::atomic<int> held{0};
+    TGame game;
+    // Let go before the game ends, whatever fails: the writer finishes as the forms go.
+    const std::unique_ptr<void, std::function<void(void *)>> letGo(&release,
+                                                                   [&](void *) { release = true; });
+    WriteStory(game);
+    TSaveFile::BeforeRename = [&](const std::string &) {
+        ++held;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Make(game);
+    game.Main().StartStory(game.Main().Progress->StartFile());
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
+    ASSERT_TRUE(TGame::WaitFor([&] { return held >= 1; }));
+    EXPECT_FALSE(TSaveFile::Exists(SavePath())) << "no save has got past the disk yet";
+    game.Main().menu_config->trigger();
+    EXPECT_TRUE(game.Forms->Config->isVisible());
+    release = true;
+    game.Main().Progress->Flush();
+    // The newest save is the one kept, whichever were passed over while the disk held.
+    EXPECT_EQ(TSaveGame::Decode(TSaveFile::Read(SavePath())).NextFile, "b.mle");
+}
+
+// The program's start-up offers the save; an author's --start asks for a run of its own and is
+// not asked.
+TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorStartsElsewhere) {
+    SetSwitch(true);
+    TGame game;
+    WriteStory(game);
+    TSaveGame save;
+    save.NextFile = "b.mle";
+    save.ParamNames = {"n", "met"};
+    save.ParamValues = {1, 1};
+    TSaveFile::Write(SavePath(), save.Encode());
+    struct Case {
+        const char *what;
+        std::string start; // empty: no --start
+        bool asked;
+        std::int32_t n; // when the story has ended
+    };
+    const Case cases[] = {
+        {"no option", "", true, 11},
+        {"--start", "a.mle", false, 1},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        TStartOptions options;
+        if (!test.start.empty()) options.StartFile = test.start;
+        bool asked = false;
+        QTimer answerer;
+        answerer.setInterval(5);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<TResumeDialog *>(QApplication::activeModalWidget())) {
+                asked = true;
+                dialog->Continue->click();
+            }
+        });
+        answerer.start();
+        std::int32_t n = -1;
+        QTimer looker;
+        RunGame(options, [&](TForms &forms) {
+            looker.setInterval(5);
+            QObject::connect(&looker, &QTimer::timeout, [&] {
+                if (!forms.Main->Story->isFinished()) return;
+                looker.stop();
+                n = forms.Main->StoryState.ParamValues[0];
+                forms.Main->FileMenuQuit->trigger();
+            });
+            looker.start();
+        });
+        EXPECT_EQ(asked, test.asked);
+        EXPECT_EQ(n, test.n);
+    }
+}
+
+// A save that can't be written is told once, however many files follow, and the story goes on.
+TEST_F(Progress, AFailedSaveIsToldOnceAndTheStoryGoesOn) {
+    SetSwitch(true);
+    TGame game;
+    WriteStory(game);
+    const fs::path saves = fs::path(SavePath()).parent_path();
+    fs::create_directories(saves.parent_path());
+    std::ofstream(saves).put('x'); // the saves' folder can't be made
+    Make(game);
+    PlayToTheEnd(game, game.Main().Progress->StartFile());
+    EXPECT_EQ(game.Main().StoryState.ParamValues[0], 16);
+    const auto told = [&] { return game.Main().findChildren<QMessageBox *>("SaveFailed").size(); };
+    ASSERT_TRUE(TGame::WaitFor([&] { return told() >= 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told(), 1);
+    EXPECT_TRUE(game.Main()
+                    .findChild<QMessageBox *>("SaveFailed")
+                    ->text()
+                    .startsWith(TProgressSave::FailedLead));
+}
+
+} // namespace
