@@ -645,6 +645,7 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
         } else if (name == "flagif" || name == "flagunless" || name == "parmeq" ||
                    name == "parmge" || name == "parmlt") {
             UseName(args[0], name[0] == 'p', false, place);
+            Areas.push_back({file.Name, Position(place).first, name});
             const TArea area = CutArea(file, text, name, place);
             // Only the first area at each depth can be the one past the limit; nothing deeper
             // than the limit is looked into, so the checker's own recursion stays bounded.

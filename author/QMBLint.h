@@ -37,6 +37,9 @@ public:
 
     std::vector<TFinding> Findings;
     std::vector<TSection> Sections;
+    // Every conditional area (flagif, flagunless, parmeq, parmge, parmlt) inside a section, by
+    // its opening tag; Kind is the tag's name.
+    std::vector<TSection> Areas;
     std::vector<std::string> ScriptFiles; // script files reached, in the order first met
 
     // 0 clean, 1 warnings only, 2 errors.

@@ -44,6 +44,8 @@ public:
     std::set<std::string> *Seen = nullptr;
     std::set<std::string> FilesRead;
     std::set<std::pair<std::string, int>> SectionsRun;
+    bool Coverage = false;
+    std::set<std::pair<std::string, int>> AreasRun;
     // The game's views, when the run lays out its pages; shots go to ShotsDir, named by ShotName.
     std::unique_ptr<TPageShots> Shots;
     std::string ShotsDir;
@@ -69,6 +71,10 @@ public:
                                              " script files on this path without reaching the "
                                              "end (--max-files); the story may never end");
         }
+    }
+    bool AreasWanted() const override { return Coverage; }
+    void AreaRan(const std::string &fileName, int line) override {
+        AreasRun.insert({fileName, line});
     }
     void SectionStarted(const std::string &fileName, int line, const std::string &kind) override {
         WalkFile = fileName;
@@ -290,6 +296,8 @@ std::vector<std::string> TQMBPlay::AllPaths() {
     std::set<std::string> seen;
     std::set<std::string> filesRead;
     std::set<std::pair<std::string, int>> sectionsRun;
+    std::set<std::pair<std::string, int>> areasRun;
+    std::map<std::pair<std::string, int>, int> pathsThrough; // sections and areas: paths run
     bool limited = false;
     bool bounded = false;
 
@@ -310,6 +318,7 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         player.Seen = &seen;
         player.MaxShown = MaxShown;
         player.MaxFiles = MaxFiles;
+        player.Coverage = Coverage;
         ++EngineRuns;
         char name[16];
         std::snprintf(name, sizeof name, "p%04d", EngineRuns);
@@ -324,10 +333,15 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         stack.insert(stack.end(), player.Alternatives.begin(), player.Alternatives.end());
         filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
         sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
+        areasRun.insert(player.AreasRun.begin(), player.AreasRun.end());
         if (merged) {
             ++Merged;
             continue;
         }
+        for (const auto &place : player.SectionsRun)
+            ++pathsThrough[place];
+        for (const auto &place : player.AreasRun)
+            ++pathsThrough[place];
         ++Paths;
         const std::string last = player.Transcript().back();
         const std::string choices =
@@ -378,5 +392,28 @@ std::vector<std::string> TQMBPlay::AllPaths() {
              ",\"path_limit_reached\":" + (limited ? "true" : "false") +
              ",\"bound_reached\":" + (bounded ? "true" : "false") + ",\"errors\":[" + errors +
              "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
+    if (Coverage) {
+        // A place met only on runs that merged into a path walked before counts as run, by none
+        // of the paths counted.
+        std::string areas, sectionCounts, unrun;
+        const auto count = [&](const std::string &file, int line, const std::string &kind,
+                               const std::set<std::pair<std::string, int>> &run,
+                               std::string &list) {
+            const auto found = pathsThrough.find({file, line});
+            list += std::string(list.empty() ? "" : ",") + "{\"file\":" + JsonString(file) +
+                    ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) +
+                    ",\"paths\":" + std::to_string(found == pathsThrough.end() ? 0 : found->second) +
+                    "}";
+            if (!run.count({file, line}))
+                unrun += std::string(unrun.empty() ? "" : ",") +
+                         JsonString(file + ":" + std::to_string(line));
+        };
+        for (const auto &section : lint.Sections)
+            count(section.File, section.Line, section.Kind, sectionsRun, sectionCounts);
+        for (const auto &area : lint.Areas)
+            count(area.File, area.Line, area.Kind, areasRun, areas);
+        Emit(lines, "{\"type\":\"coverage\",\"sections\":[" + sectionCounts + "],\"areas\":[" +
+                        areas + "],\"never_run\":[" + unrun + "]}");
+    }
     return lines;
 }

@@ -1,5 +1,5 @@
 // qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
-//          [--all-paths [--max-paths N]] [--pages] [--shots DIR]:
+//          [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]:
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
 // as soon as it is known. Exit status 0 when every run reached "end", 1 when one ended with an
 // error, such as a run that reached a bound of --max-shown or --max-files. --pages and --shots lay
@@ -22,7 +22,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
-                 "[--max-files N] [--all-paths [--max-paths N]] [--pages] [--shots DIR]\n";
+                 "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]\n";
     return 64;
 }
 
@@ -45,6 +45,9 @@ int main(int argc, char **argv) {
         const bool hasValue = at + 1 < argc;
         if (option == "--all-paths") {
             allPaths = true;
+        } else if (option == "--coverage") {
+            allPaths = true; // what no path runs needs every path
+            play.Coverage = true;
         } else if (option == "--pages") {
             play.Pages = true;
         } else if (option == "--shots" && hasValue) {

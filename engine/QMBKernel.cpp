@@ -228,8 +228,10 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
     } else if (name == "flagif"sv || name == "flagunless"sv) {
         if (argc >= 1) {
             const std::int32_t wanted = name == "flagif"sv ? 1 : 0;
-            if (GetParameter(TagParts(args, ' ')) == wanted)
+            if (GetParameter(TagParts(args, ' ')) == wanted) {
+                if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
                 ExecuteArea(name, TagAreaGet(rest, name));
+            }
             else
                 TagAreaSkip(rest, name);
         }
@@ -251,8 +253,10 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
             const bool holds = name == "parmeq"sv   ? current == value
                                : name == "parmge"sv ? current >= value
                                                     : current < value;
-            if (holds)
+            if (holds) {
+                if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
                 ExecuteArea(name, TagAreaGet(rest, name));
+            }
             else
                 TagAreaSkip(rest, name);
         }
