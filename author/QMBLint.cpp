@@ -155,6 +155,7 @@ void TQMBLint::Check() {
         TopLevel(file);
     }
     CheckNesting();
+    CheckFlow();
 
     // The chain reaches "end" only if some file along fileread names it.
     std::map<std::string, std::set<std::string>> chain;
@@ -211,6 +212,7 @@ void TQMBLint::Check() {
                                           left.Message == right.Message;
                                }),
                    Findings.end());
+    DropAfterEncodingErrors();
 }
 
 int TQMBLint::ExitStatus() const {
@@ -483,6 +485,7 @@ void TQMBLint::TopLevel(const TFile &file) {
             std::string title = name == "ml_receive" ? "mail" : "sendmail";
             TStyle style;
             Section(file, name, area.Body, 0, title, style);
+            Flow(file, name, area.Body, place);
             if (name != "ml_event") Shows.insert(file.Name); // a letter comes with a notice
             // The views keep the switch on past the section, into what comes next.
             if (style.Bold)
