@@ -42,8 +42,8 @@ size_t Distance(const std::string &from, const std::string &to) {
         row[0] = i;
         for (size_t j = 1; j <= to.size(); ++j) {
             const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                               diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -63,7 +63,7 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
     std::optional<TPlace> gathered; // letters: text gathered and not on the paper yet
     std::optional<TPlace> pause;    // events: a pause with nothing shown after it yet
     bool readDone = false;
-    std::string choice; // inside <select NAME>: its items give NAME their values
+    std::string choice;  // inside <select NAME>: its items give NAME their values
     std::string closing; // inside an area that is not story text: the tag that ends it
     const auto shown = [&] { pause.reset(); };
     while (!body.empty()) {
@@ -108,7 +108,8 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
                 if (range < 0)
                     Gives[args[0]].Any = true; // the dice take it as a huge range
                 else
-                    Gives[args[0]].Ranges.push_back({base, base + std::max<std::int64_t>(range - 1, 0)});
+                    Gives[args[0]].Ranges.push_back(
+                        {base, base + std::max<std::int64_t>(range - 1, 0)});
             }
         } else if ((name == "parmadd" || name == "parmsub") && argc == 3) {
             Gives[args[0]].Any = true;
@@ -164,7 +165,8 @@ void TQMBLint::CheckFlow() {
                     nearest = name;
                 }
             }
-            const bool close = !nearest.empty() && best <= std::max<size_t>(2, read.Name.size() / 3);
+            const bool close =
+                !nearest.empty() && best <= std::max<size_t>(2, read.Name.size() / 3);
             Report(read.Place, false,
                    "<" + read.Tag + "> reads '" + Readable(read.Name) +
                        "', which no tag of the story sets: it is always 0" +

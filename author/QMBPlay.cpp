@@ -154,8 +154,8 @@ public:
     }
     void AddAlbum(const std::string &file, const std::string &title) override {
         TScriptedPlayer::AddAlbum(file, title);
-        Album.push_back("{\"file\":" + JsonString(file) + ",\"title\":" +
-                        JsonString(Readable(title)) + "}");
+        Album.push_back("{\"file\":" + JsonString(file) +
+                        ",\"title\":" + JsonString(Readable(title)) + "}");
     }
     void SetPaper(TLetterPad pad, const std::string &file) override {
         TScriptedPlayer::SetPaper(pad, file);
@@ -349,13 +349,12 @@ std::vector<std::string> TQMBPlay::AllPaths() {
             (ShotsDir.empty() ? "" : ",\"shots\":" + JsonString(player.ShotName));
         if (last == "end") {
             ++Ended;
-            Emit(lines,
-                 "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true" + player.Deeds() + "}");
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true" +
+                            player.Deeds() + "}");
         } else {
             const std::string message = last.substr(std::string("error ").size());
-            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices +
-                            ",\"end\":false,\"error\":" + JsonString(message) + player.Deeds() +
-                            "}");
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":false,\"error\":" +
+                            JsonString(message) + player.Deeds() + "}");
             errors += std::string(errors.empty() ? "" : ",") + "{\"choices\":" + choices +
                       ",\"message\":" + JsonString(message) + "}";
         }
@@ -400,10 +399,11 @@ std::vector<std::string> TQMBPlay::AllPaths() {
                                const std::set<std::pair<std::string, int>> &run,
                                std::string &list) {
             const auto found = pathsThrough.find({file, line});
-            list += std::string(list.empty() ? "" : ",") + "{\"file\":" + JsonString(file) +
-                    ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) +
-                    ",\"paths\":" + std::to_string(found == pathsThrough.end() ? 0 : found->second) +
-                    "}";
+            list +=
+                std::string(list.empty() ? "" : ",") + "{\"file\":" + JsonString(file) +
+                ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) +
+                ",\"paths\":" + std::to_string(found == pathsThrough.end() ? 0 : found->second) +
+                "}";
             if (!run.count({file, line}))
                 unrun += std::string(unrun.empty() ? "" : ",") +
                          JsonString(file + ":" + std::to_string(line));

@@ -21,8 +21,9 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
-                 "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]\n";
+    std::cerr
+        << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
+           "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]\n";
     return 64;
 }
 

@@ -231,8 +231,7 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
             if (GetParameter(TagParts(args, ' ')) == wanted) {
                 if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
                 ExecuteArea(name, TagAreaGet(rest, name));
-            }
-            else
+            } else
                 TagAreaSkip(rest, name);
         }
     } else if (name == "parmset"sv || name == "parmadd"sv || name == "parmsub"sv) {
@@ -256,8 +255,7 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
             if (holds) {
                 if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
                 ExecuteArea(name, TagAreaGet(rest, name));
-            }
-            else
+            } else
                 TagAreaSkip(rest, name);
         }
     }

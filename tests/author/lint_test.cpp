@@ -44,7 +44,8 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
           "ml_receive knows it"}},
         {"<ml_event>\n<flagif met>あ\n<flagset met></ml_event><fileread end>",
          {"title.mle:2:1: error: <flagif> has no </flagif>: the area takes the rest of the text"}},
-        {"<ml_event>\n<flagif met>あ<memo see /flagif></flagif><flagset met></ml_event><fileread end>",
+        {"<ml_event>\n<flagif met>あ<memo see /flagif></flagif><flagset met></ml_event><fileread "
+         "end>",
          {"title.mle:2:14: warning: '<memo see /flagif>' closes the <flagif> area, as it holds "
           "'/flagif'",
           "title.mle:2:32: warning: </flagif> closes no area here and does nothing"}},
@@ -81,7 +82,8 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
           "one is not added"}},
         {"<ml_event>\n<album sky.bmp t><album broken.bmp u>\n</ml_event><fileread end>",
          {"title.mle:2:18: warning: <album> names 'broken.bmp', which fails to load as a picture"}},
-        {"<ml_receive><title>a</title><readdone></ml_receive>\n<ml_receive><title>a</title><readdone></ml_receive>"
+        {"<ml_receive><title>a</title><readdone></ml_receive>\n<ml_receive><title>a</"
+         "title><readdone></ml_receive>"
          "<fileread end>",
          {"title.mle:2:1: warning: a letter titled 'a' was filed before (line 1 of title.mle): "
           "this one is not filed"}},
@@ -309,10 +311,12 @@ TEST(Lint, TellsWhatEndsTheRunAcrossFiles) {
         {{{"title.mle", "<ml_event>\n<b>太字\n</ml_event><fileread end>"}},
          {"title.mle:2:1: warning: <b> is not switched off with </b> before the section ends: "
           "what follows stays bold"}},
-        {{{"title.mle", "<ml_event>\n<flagif a><col>色</flagif>\n<flagset a></ml_event><fileread end>"}},
+        {{{"title.mle",
+           "<ml_event>\n<flagif a><col>色</flagif>\n<flagset a></ml_event><fileread end>"}},
          {"title.mle:2:11: warning: <col> is not switched off with </col> before the section "
           "ends: what follows stays in colour"}},
-        {{{"title.mle", "<ml_receive>\n<b>太字</b><col>色</col>\n<readdone></ml_receive><fileread end>"}},
+        {{{"title.mle",
+           "<ml_receive>\n<b>太字</b><col>色</col>\n<readdone></ml_receive><fileread end>"}},
          {}},
         {{{"title.mle", "<ml_event>\n<flagset a><fileread title.mle>\n</ml_event>"}},
          {"title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "

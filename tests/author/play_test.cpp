@@ -79,13 +79,14 @@ TEST_F(Play, CoverageNamesTheBranchNoPathTakesAtItsLine) {
     play.Coverage = true;
     const auto lines = play.AllPaths();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines.back(),
-              R"({"type":"coverage","sections":[{"file":"title.mle","line":1,"kind":"ml_event","paths":2}],)"
-              R"("areas":[{"file":"title.mle","line":3,"kind":"parmeq","paths":1},)"
-              R"({"file":"title.mle","line":4,"kind":"parmeq","paths":0},)"
-              R"({"file":"title.mle","line":5,"kind":"flagif","paths":0},)"
-              R"({"file":"title.mle","line":7,"kind":"flagunless","paths":2}],)"
-              R"("never_run":["title.mle:4","title.mle:5"]})");
+    EXPECT_EQ(
+        lines.back(),
+        R"({"type":"coverage","sections":[{"file":"title.mle","line":1,"kind":"ml_event","paths":2}],)"
+        R"("areas":[{"file":"title.mle","line":3,"kind":"parmeq","paths":1},)"
+        R"({"file":"title.mle","line":4,"kind":"parmeq","paths":0},)"
+        R"({"file":"title.mle","line":5,"kind":"flagif","paths":0},)"
+        R"({"file":"title.mle","line":7,"kind":"flagunless","paths":2}],)"
+        R"("never_run":["title.mle:4","title.mle:5"]})");
 }
 
 TEST_F(Play, ReportsAnErrorBehindTheThirdChoiceWithItsChoicesFileAndLine) {

@@ -42,7 +42,8 @@ std::vector<QImage> PlayedPages(TGame &game, size_t count) {
     };
     while (pages.size() < count) {
         if (!TGame::WaitFor([&] {
-                return atPage() || (main.LastWait == TWait::Choice && !main.StoryState.SelectDone) ||
+                return atPage() ||
+                       (main.LastWait == TWait::Choice && !main.StoryState.SelectDone) ||
                        (main.LastWait == TWait::Click && !main.StoryState.ClickFlag &&
                         !(main.EventThread && main.EventThread->isRunning()));
             }))
@@ -85,8 +86,7 @@ TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
     for (const TPageCase &test : cases) {
         SCOPED_TRACE(test.Name);
         TGame game;
-        game.Write("title.mle", "<ml_event><meswinon>" + test.Event +
-                                    "</ml_event><fileread end>");
+        game.Write("title.mle", "<ml_event><meswinon>" + test.Event + "</ml_event><fileread end>");
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(game.Dir.Path);
         TQMBPlay play;
@@ -116,9 +116,10 @@ TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
                       played[page].convertToFormat(QImage::Format_RGB32));
         }
         // The game's last page stays up until the story ends: nothing more to click.
-        EXPECT_TRUE(TGame::WaitFor([&] { return game.Main().LastWait == TWait::MessageRead ||
-                                                !game.Main().EventThread ||
-                                                !game.Main().EventThread->isRunning(); }));
+        EXPECT_TRUE(TGame::WaitFor([&] {
+            return game.Main().LastWait == TWait::MessageRead || !game.Main().EventThread ||
+                   !game.Main().EventThread->isRunning();
+        }));
     }
 }
 
@@ -129,8 +130,8 @@ TEST(Pages, AFullLineFollowedByABreakShowsABlankLine) {
     for (int count = 0; count < fill; ++count)
         fullLine += "あ";
     TScenarioDir dir;
-    dir.Write("title.mle", "<ml_event><meswinon>" + fullLine + "<br>つぎ<br>" + "みじかい<br>おわり" +
-                               "</ml_event><fileread end>");
+    dir.Write("title.mle", "<ml_event><meswinon>" + fullLine + "<br>つぎ<br>" +
+                               "みじかい<br>おわり" + "</ml_event><fileread end>");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path);
     TQMBPlay play;
@@ -140,8 +141,11 @@ TEST(Pages, AFullLineFollowedByABreakShowsABlankLine) {
     std::string pages;
     for (const std::string &line : lines)
         if (line.rfind(R"({"type":"page")", 0) == 0) pages += line + "\n";
-    EXPECT_EQ(pages, R"({"type":"page","lines":[")" + fullLine + R"(","","つぎ","みじかい"]})" "\n"
-                     R"({"type":"page","lines":["おわり"]})" "\n");
+    EXPECT_EQ(pages, R"({"type":"page","lines":[")" + fullLine +
+                         R"(","","つぎ","みじかい"]})"
+                         "\n"
+                         R"({"type":"page","lines":["おわり"]})"
+                         "\n");
 }
 
 } // namespace
