@@ -104,8 +104,9 @@ TEST(Examples, EachExampleOfTheAuthorsPageIsWhatTheToolsSay) {
             for (const std::string &line : Lines(pages))
                 EXPECT_TRUE(shown(line)) << "the page lacks the page line: " << line;
         }
-        if (findings.find(": error: ") == std::string::npos)
+        if (findings.find(": error: ") == std::string::npos) {
             EXPECT_EQ(transcript.back(), R"({"type":"end"})");
+        }
     }
     EXPECT_GE(examples, 4);
 }
