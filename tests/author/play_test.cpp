@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +63,42 @@ TEST_F(Play, EachPathTellsItsPhrasesParametersLettersAndAlbum) {
                             R"("album":[{"file":"sky.bmp","title":"mountain"}]})"),
               std::string::npos)
         << lines[1];
+}
+
+// --shots: one decodable picture for each page and each filed letter of a path, named in its line,
+// the page as large as the message window and the letter as wide as its paper.
+TEST_F(Play, WritesAPictureOfEachPageAndEachLetter) {
+    TScenarioDir shots;
+    std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
+    TQMBPlay play;
+    play.ShotsDir = shots.Path.string();
+    play.Choices = {3, 2};
+    const auto lines = play.PlayOnce();
+    size_t pages = 0, letters = 0, filed = 0;
+    for (const std::string &line : lines) {
+        filed += line.rfind(R"({"type":"letter")", 0) == 0 &&
+                 line.rfind(R"({"type":"letter shot")", 0) != 0;
+        const size_t at = line.find(R"("shot":")");
+        if (at == std::string::npos) continue;
+        const std::string name = line.substr(at + 8, line.find('"', at + 8) - at - 8);
+        SCOPED_TRACE(name);
+        QImage picture;
+        ASSERT_TRUE(picture.load(QString::fromStdString((shots.Path / name).string()), "PNG"));
+        if (line.rfind(R"({"type":"page")", 0) == 0) {
+            ++pages;
+            EXPECT_EQ(picture.size(), QSize(585, 137));
+        } else {
+            ++letters;
+            EXPECT_EQ(picture.width(), 420);
+            EXPECT_GT(picture.height(), 300);
+        }
+    }
+    EXPECT_GT(pages, 10u);
+    EXPECT_EQ(letters, filed);
+    EXPECT_EQ(letters, 3u);
+    EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(shots.Path),
+                                   std::filesystem::directory_iterator())),
+              pages + letters);
 }
 
 // Coverage: how many paths ran each section and each conditional area, and file:line of those
