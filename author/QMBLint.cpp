@@ -156,6 +156,7 @@ void TQMBLint::Check() {
         TopLevel(file);
     }
     CheckNesting();
+    CheckFlow();
 
     // The chain reaches "end" only if some file along fileread names it.
     std::map<std::string, std::set<std::string>> chain;
@@ -212,6 +213,7 @@ void TQMBLint::Check() {
                                           left.Message == right.Message;
                                }),
                    Findings.end());
+    DropAfterEncodingErrors();
 }
 
 int TQMBLint::ExitStatus() const {
@@ -503,6 +505,7 @@ void TQMBLint::TopLevel(const TFile &file) {
             std::string title = name == "ml_receive" ? "mail" : "sendmail";
             TStyle style;
             Section(file, name, area.Body, 0, title, style);
+            Flow(file, name, area.Body, place);
             if (name != "ml_event") Shows.insert(file.Name); // a letter comes with a notice
             // The views keep the switch on past the section, into what comes next.
             if (style.Bold)
@@ -667,6 +670,7 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
         } else if (name == "flagif" || name == "flagunless" || name == "parmeq" ||
                    name == "parmge" || name == "parmlt") {
             UseName(args[0], name[0] == 'p', false, place);
+            Areas.push_back({file.Name, Position(place).first, name});
             const TArea area = CutArea(file, text, name, place);
             // Only the first area at each depth can be the one past the limit; nothing deeper
             // than the limit is looked into, so the checker's own recursion stays bounded.

@@ -2,6 +2,7 @@
 
 #include "QMBFolder.h"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -37,6 +38,9 @@ public:
 
     std::vector<TFinding> Findings;
     std::vector<TSection> Sections;
+    // Every conditional area (flagif, flagunless, parmeq, parmge, parmlt) inside a section, by
+    // its opening tag; Kind is the tag's name.
+    std::vector<TSection> Areas;
     std::vector<std::string> ScriptFiles; // script files reached, in the order first met
 
     // 0 clean, 1 warnings only, 2 errors.
@@ -134,4 +138,28 @@ private:
     // is around the tag.
     std::map<std::string, std::vector<std::pair<std::string, bool>>> EventFilereads;
     std::map<std::string, std::string> TopFileread; // a file's top-level fileread, if any
+
+    // --- what the sections do with flags, parameters and their text (QMBLintFlow.cpp) ---
+    // The values a tag can give a name: closed ranges, or any value at all.
+    struct TValues {
+        bool Any = false;
+        std::vector<std::pair<std::int64_t, std::int64_t>> Ranges;
+    };
+    // A name read by a condition, and the value it is compared with.
+    struct TRead {
+        std::string Tag;
+        std::string Name;
+        std::int64_t Value = 0;
+        TPlace Place;
+    };
+    std::map<std::string, TValues> Gives;
+    std::vector<TRead> Reads;
+    // Notes what the section reads and sets; warns of text it drops, of a page left empty by a
+    // pause, and of a letter that is never waited for.
+    void Flow(const TFile &file, const std::string &kind, std::string_view body,
+              const TPlace &section);
+    // Names read and set nowhere, and values compared that nothing gives.
+    void CheckFlow();
+    // After a byte that is not EUC-JP a file is read as garbage: its further findings are noise.
+    void DropAfterEncodingErrors();
 };

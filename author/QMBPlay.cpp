@@ -3,14 +3,19 @@
 #include "QMBKernel2.h"
 #include "QMBLint.h"
 #include "bitmap.h"
+#include "euc.h"
 #include "json.h"
+#include "page_shots.h"
 #include "scripted_player.h"
 
 #include <QImage>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -26,6 +31,9 @@ public:
     bool Branching = false;
     bool BoundReached = false;        // the run ended at --max-shown or --max-files
     std::vector<std::int32_t> Chosen; // every phrase taken in this run, in order
+    // What the path did, for its line in the summary: the phrases taken as
+    // {"value":...,"text":...}, the letters' titles and the album's entries, as JSON.
+    std::vector<std::string> Taken, Received, Sent, Album;
     // Where the walk goes next: the choices of each phrase not taken, the last to be walked
     // first, so that the paths come in depth-first order.
     std::vector<std::vector<std::int32_t>> Alternatives;
@@ -36,6 +44,12 @@ public:
     std::set<std::string> *Seen = nullptr;
     std::set<std::string> FilesRead;
     std::set<std::pair<std::string, int>> SectionsRun;
+    bool Coverage = false;
+    std::set<std::pair<std::string, int>> AreasRun;
+    // The game's views, when the run lays out its pages; shots go to ShotsDir, named by ShotName.
+    std::unique_ptr<TPageShots> Shots;
+    std::string ShotsDir;
+    std::string ShotName = "run";
 
     TPathPlayer() {
         KeepLines = false; // the lines go out as they come; only the last one is looked at
@@ -57,6 +71,10 @@ public:
                                              " script files on this path without reaching the "
                                              "end (--max-files); the story may never end");
         }
+    }
+    bool AreasWanted() const override { return Coverage; }
+    void AreaRan(const std::string &fileName, int line) override {
+        AreasRun.insert({fileName, line});
     }
     void SectionStarted(const std::string &fileName, int line, const std::string &kind) override {
         WalkFile = fileName;
@@ -84,8 +102,29 @@ public:
             }
             Drops.push_back(Offered.front().first);
         }
-        if (reason == TWait::Choice && !Drops.empty()) Chosen.push_back(Drops.front());
+        if (reason == TWait::Choice && !Drops.empty()) {
+            Chosen.push_back(Drops.front());
+            Taken.push_back(Phrase(Drops.front()));
+        }
         TScriptedPlayer::Sleep(reason, milliseconds);
+    }
+
+    // The path's line in the summary, after its choices and its end: what it did.
+    std::string Deeds() const {
+        const auto list = [](const std::vector<std::string> &items) {
+            std::string text;
+            for (const std::string &item : items)
+                text += (text.empty() ? "" : ",") + item;
+            return "[" + text + "]";
+        };
+        std::string values;
+        for (size_t at = 0; at < StoryState.ParamNames.size(); ++at)
+            values += std::string(values.empty() ? "" : ",") +
+                      JsonString(StoryState.ParamNames[at]) + ":" +
+                      std::to_string(StoryState.ParamValues[at]);
+        return ",\"taken\":" + list(Taken) + ",\"parameters\":{" + values +
+               "},\"received\":" + list(Received) + ",\"sent\":" + list(Sent) +
+               ",\"album\":" + list(Album);
     }
 
     std::string Parameters() const {
@@ -97,6 +136,52 @@ public:
         return "{\"type\":\"parameters\",\"values\":{" + values + "}}";
     }
 
+    // --- what the player sees, through the game's views ---
+    void SetMessageShow(bool on) override {
+        TScriptedPlayer::SetMessageShow(on);
+        if (Shots) Shots->MessageShow(on);
+    }
+    void ShowEventMessage(const std::string &text) override {
+        TScriptedPlayer::ShowEventMessage(text);
+        if (!Shots) return;
+        for (const TPageShots::TPage &page : Shots->Lay(text)) {
+            std::string lines;
+            for (const std::string &line : page.Lines)
+                lines += std::string(lines.empty() ? "" : ",") + JsonString(line);
+            Record("page", "{\"type\":\"page\",\"lines\":[" + lines + "]" +
+                               Shot(page.Picture, "page") + "}");
+        }
+    }
+    void AddAlbum(const std::string &file, const std::string &title) override {
+        TScriptedPlayer::AddAlbum(file, title);
+        Album.push_back("{\"file\":" + JsonString(file) +
+                        ",\"title\":" + JsonString(Readable(title)) + "}");
+    }
+    void SetPaper(TLetterPad pad, const std::string &file) override {
+        TScriptedPlayer::SetPaper(pad, file);
+        if (Shots) Shots->SetPaper(pad, file);
+    }
+    void AddSheet(TLetterPad pad, const std::string &file) override {
+        TScriptedPlayer::AddSheet(pad, file);
+        if (Shots) Shots->AddSheet(pad, file);
+    }
+    void WriteLetter(TLetterPad pad, const std::string &text) override {
+        TScriptedPlayer::WriteLetter(pad, text);
+        if (Shots) Shots->WriteLetter(pad, text);
+    }
+    void AddReceivedLetter(const std::string &body, const std::string &title,
+                           const std::string &header, const std::string &footer) override {
+        TScriptedPlayer::AddReceivedLetter(body, title, header, footer);
+        Received.push_back(JsonString(Readable(title)));
+        LetterShot(TLetterPad::PostLetter);
+    }
+    void AddSentLetter(const std::string &body, const std::string &title, const std::string &header,
+                       const std::string &footer) override {
+        TScriptedPlayer::AddSentLetter(body, title, header, footer);
+        Sent.push_back(JsonString(Readable(title)));
+        LetterShot(TLetterPad::Writeing);
+    }
+
 protected:
     void Ending() override {
         if (WithParameters) Record("parameters", Parameters());
@@ -106,6 +191,36 @@ private:
     std::string WalkFile = "title.mle"; // the script file the walk is in
     std::map<std::string, bool> Loaded;
     int FileReads = 0;
+
+    int Step = 0;
+
+    // Writes the picture as the next step of the path; the field that names it, or nothing.
+    std::string Shot(const QImage &picture, const std::string &what) {
+        if (ShotsDir.empty()) return {};
+        char step[16];
+        std::snprintf(step, sizeof step, "%04d", ++Step);
+        const std::string name = ShotName + "-" + step + "-" + what + ".png";
+        if (!picture.save(QString::fromStdString(ShotsDir + "/" + name), "PNG"))
+            throw std::runtime_error(ShotsDir + "/" + name + ": can't write the picture");
+        return ",\"shot\":" + JsonString(name);
+    }
+
+    void LetterShot(TLetterPad pad) {
+        if (!Shots || ShotsDir.empty()) return;
+        const std::string field = Shot(Shots->Letter(pad), "letter");
+        Record("letter shot", "{\"type\":\"letter shot\"" + field + "}");
+    }
+
+    // The phrase of that value on the palette now.
+    std::string Phrase(std::int32_t value) const {
+        std::string text;
+        for (size_t at = 0; at < Offered.size() && at < 6; ++at)
+            if (Offered[at].first == value) {
+                text = Readable(Offered[at].second);
+                break;
+            }
+        return "{\"value\":" + std::to_string(value) + ",\"text\":" + JsonString(text) + "}";
+    }
 
     void CheckShown() {
         if (StoryState.Shown <= MaxShown) return;
@@ -134,6 +249,14 @@ private:
     }
 };
 
+void ShowScreens(TPathPlayer &player, const std::string &name, bool pages,
+                 const std::string &shotsDir) {
+    if (!pages && shotsDir.empty()) return;
+    player.Shots = std::make_unique<TPageShots>();
+    player.ShotsDir = shotsDir;
+    player.ShotName = name;
+}
+
 std::string ChoiceList(const std::vector<std::int32_t> &choices) {
     std::string list;
     for (std::int32_t value : choices)
@@ -160,6 +283,7 @@ std::vector<std::string> TQMBPlay::PlayOnce() {
     player.MaxShown = MaxShown;
     player.MaxFiles = MaxFiles;
     player.WithParameters = true;
+    ShowScreens(player, "run", Pages, ShotsDir);
     player.JsonSink = [&](const std::string &line) { Emit(lines, line); };
     if (Resume) {
         Resume->PutStory(player.StoryState);
@@ -177,6 +301,8 @@ std::vector<std::string> TQMBPlay::AllPaths() {
     std::set<std::string> seen;
     std::set<std::string> filesRead;
     std::set<std::pair<std::string, int>> sectionsRun;
+    std::set<std::pair<std::string, int>> areasRun;
+    std::map<std::pair<std::string, int>, int> pathsThrough; // sections and areas: paths run
     bool limited = false;
     bool bounded = false;
 
@@ -197,7 +323,11 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         player.Seen = &seen;
         player.MaxShown = MaxShown;
         player.MaxFiles = MaxFiles;
+        player.Coverage = Coverage;
         ++EngineRuns;
+        char name[16];
+        std::snprintf(name, sizeof name, "p%04d", EngineRuns);
+        ShowScreens(player, name, Pages, ShotsDir);
         bool merged = false;
         try {
             player.PlayStory();
@@ -208,20 +338,28 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         stack.insert(stack.end(), player.Alternatives.begin(), player.Alternatives.end());
         filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
         sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
+        areasRun.insert(player.AreasRun.begin(), player.AreasRun.end());
         if (merged) {
             ++Merged;
             continue;
         }
+        for (const auto &place : player.SectionsRun)
+            ++pathsThrough[place];
+        for (const auto &place : player.AreasRun)
+            ++pathsThrough[place];
         ++Paths;
         const std::string last = player.Transcript().back();
-        const std::string choices = ChoiceList(player.Chosen);
+        const std::string choices =
+            ChoiceList(player.Chosen) +
+            (ShotsDir.empty() ? "" : ",\"shots\":" + JsonString(player.ShotName));
         if (last == "end") {
             ++Ended;
-            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true}");
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true" +
+                            player.Deeds() + "}");
         } else {
             const std::string message = last.substr(std::string("error ").size());
-            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices +
-                            ",\"end\":false,\"error\":" + JsonString(message) + "}");
+            Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":false,\"error\":" +
+                            JsonString(message) + player.Deeds() + "}");
             errors += std::string(errors.empty() ? "" : ",") + "{\"choices\":" + choices +
                       ",\"message\":" + JsonString(message) + "}";
         }
@@ -258,5 +396,29 @@ std::vector<std::string> TQMBPlay::AllPaths() {
              ",\"path_limit_reached\":" + (limited ? "true" : "false") +
              ",\"bound_reached\":" + (bounded ? "true" : "false") + ",\"errors\":[" + errors +
              "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
+    if (Coverage) {
+        // A place met only on runs that merged into a path walked before counts as run, by none
+        // of the paths counted.
+        std::string areas, sectionCounts, unrun;
+        const auto count = [&](const std::string &file, int line, const std::string &kind,
+                               const std::set<std::pair<std::string, int>> &run,
+                               std::string &list) {
+            const auto found = pathsThrough.find({file, line});
+            list +=
+                std::string(list.empty() ? "" : ",") + "{\"file\":" + JsonString(file) +
+                ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) +
+                ",\"paths\":" + std::to_string(found == pathsThrough.end() ? 0 : found->second) +
+                "}";
+            if (!run.count({file, line}))
+                unrun += std::string(unrun.empty() ? "" : ",") +
+                         JsonString(file + ":" + std::to_string(line));
+        };
+        for (const auto &section : lint.Sections)
+            count(section.File, section.Line, section.Kind, sectionsRun, sectionCounts);
+        for (const auto &area : lint.Areas)
+            count(area.File, area.Line, area.Kind, areasRun, areas);
+        Emit(lines, "{\"type\":\"coverage\",\"sections\":[" + sectionCounts + "],\"areas\":[" +
+                        areas + "],\"never_run\":[" + unrun + "]}");
+    }
     return lines;
 }

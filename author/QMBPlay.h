@@ -24,6 +24,14 @@ public:
     // waited for, and script files read. The bundled story is far from both.
     std::uint64_t MaxShown = 100000;
     int MaxFiles = 10000;
+    // Lay out every event message with the game's message view and every letter with its pad:
+    // a "page" line for each screen the player clicks away. With ShotsDir, each page and each
+    // filed letter is also written there as a PNG file named by path and step.
+    bool Pages = false;
+    // After the summary of AllPaths, a "coverage" line: for every conditional area and every
+    // section, the number of paths that ran it, and file:line of those that no run reached.
+    bool Coverage = false;
+    std::string ShotsDir;
     // Gets each line as soon as it is known; the runs then keep no lines of their own.
     std::function<void(const std::string &)> Output;
 

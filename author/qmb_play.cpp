@@ -1,26 +1,31 @@
 // qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
-//          [--all-paths [--max-paths N]] [--resume FILE]:
+//          [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR] [--resume FILE]:
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
-// as soon as it is known. --resume goes on from a player's save, its dice included. Exit status 0
-// when every run reached "end", 1 when one ended with an error, such as a run that reached a bound
-// of --max-shown or --max-files; 65 for a save that can't be used.
+// as soon as it is known. --resume goes on from a player's save, its dice included. --pages and
+// --shots lay the screens out with the game's own views, offscreen. Exit status 0 when every run
+// reached "end", 1 when one ended with an error, such as a run that reached a bound of
+// --max-shown or --max-files; 65 for a save that can't be used.
 
 #include "QMBPlay.h"
 #include "bitmap.h"
 #include "json.h"
 #include "savefile.h"
 
+#include <QApplication>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 namespace {
 
 int Usage() {
     std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
-                 "[--max-files N] [--all-paths [--max-paths N]] [--resume FILE]\n";
+                 "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] "
+                 "[--shots DIR] [--resume FILE]\n";
     return 64;
 }
 
@@ -44,6 +49,13 @@ int main(int argc, char **argv) {
         const bool hasValue = at + 1 < argc;
         if (option == "--all-paths") {
             allPaths = true;
+        } else if (option == "--coverage") {
+            allPaths = true; // what no path runs needs every path
+            play.Coverage = true;
+        } else if (option == "--pages") {
+            play.Pages = true;
+        } else if (option == "--shots" && hasValue) {
+            play.ShotsDir = std::filesystem::absolute(argv[++at]).string();
         } else if (option == "--choose" && hasValue) {
             std::stringstream list(argv[++at]);
             for (std::string item; std::getline(list, item, ',');) {
@@ -77,6 +89,18 @@ int main(int argc, char **argv) {
         }
     }
     if (!folder) return Usage();
+    // The views are widgets: they need an application, which needs no display offscreen.
+    std::unique_ptr<QApplication> application;
+    if (play.Pages || !play.ShotsDir.empty()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+        std::error_code made;
+        if (!play.ShotsDir.empty()) std::filesystem::create_directories(play.ShotsDir, made);
+        if (made) {
+            std::cerr << "qmb-play: " << play.ShotsDir << ": " << made.message() << "\n";
+            return 73;
+        }
+    }
     std::error_code failure;
     std::filesystem::current_path(folder, failure); // the game reads files by bare name
     if (failure) {

@@ -19,8 +19,14 @@ void TQMBGeneral::RunSection(const std::string &kind, std::string_view sectionTa
     auto section = std::make_unique<TSection>(Host);
     section->FileName = FileName;
     Host.SectionStarted(FileName, inScript ? LineOf(tagAt) : 0, kind);
+    const auto tellAreas = [&] {
+        if (inScript)
+            for (const std::vector<size_t> &trail : section->AreaTrails)
+                Host.AreaRan(FileName, LineOf(TrailPosition(areaStart, trail)));
+    };
     try {
         section->ReadString(area);
+        tellAreas();
         if constexpr (std::is_same_v<TSection, TQMBEvent>) {
             TQMBGeneral *story = Host.StoryEngine();
             if (story && inScript && !section->FilereadTrail.empty() &&
@@ -28,10 +34,14 @@ void TQMBGeneral::RunSection(const std::string &kind, std::string_view sectionTa
                 story->NextFileLine = LineOf(TrailPosition(areaStart, section->FilereadTrail));
         }
     } catch (TScriptError &error) {
+        tellAreas();
         if (!error.Located && inScript && error.FileName == FileName)
             error.SetLine(
                 LineOf(error.Trail.empty() ? tagAt : TrailPosition(areaStart, error.Trail)));
         error.Located = true;
+        throw;
+    } catch (...) {
+        tellAreas(); // a tool that stops a run half-way still counts what ran
         throw;
     }
 }

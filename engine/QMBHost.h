@@ -90,6 +90,10 @@ public:
     // the story thread; the window keeps the player's place here when saving is on.
     virtual void ChainFileStarting(const std::string &) {}
     virtual void SectionStarted(const std::string &, int, const std::string &) {}
+    // And, when a tool wants it, the line of each conditional area that ran in a section of the
+    // file, told as the section ends.
+    virtual bool AreasWanted() const { return false; }
+    virtual void AreaRan(const std::string &, int) {}
 
     // --- GUI thread: the picture screen, music and event messages ---
     // Shows the picture on the screen; a picture that can't be loaded is reported to the player

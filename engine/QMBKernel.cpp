@@ -232,9 +232,10 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
     } else if (name == "flagif"sv || name == "flagunless"sv) {
         if (argc >= 1) {
             const std::int32_t wanted = name == "flagif"sv ? 1 : 0;
-            if (GetParameter(TagParts(args, ' ')) == wanted)
+            if (GetParameter(TagParts(args, ' ')) == wanted) {
+                if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
                 ExecuteArea(name, TagAreaGet(rest, name));
-            else
+            } else
                 TagAreaSkip(rest, name);
         }
     } else if (name == "parmset"sv || name == "parmadd"sv || name == "parmsub"sv) {
@@ -255,9 +256,10 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
             const bool holds = name == "parmeq"sv   ? current == value
                                : name == "parmge"sv ? current >= value
                                                     : current < value;
-            if (holds)
+            if (holds) {
+                if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
                 ExecuteArea(name, TagAreaGet(rest, name));
-            else
+            } else
                 TagAreaSkip(rest, name);
         }
     }

@@ -50,6 +50,8 @@ public:
     // lines starts in ScriptText.
     std::string FileName;
     std::vector<std::size_t> LineStarts;
+    // Where each conditional area that ran stands, as trails, when the host wants them.
+    std::vector<std::vector<std::size_t>> AreaTrails;
 
     // Virtual operations, in slot order.
     virtual void DoMesDisp() {}

@@ -32,6 +32,17 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     if run["name"].startswith("AllPaths/") and run.get("aggregate_name") == "median":
         print(run["run_name"] + ": " + str(int(run["engine_runs"])) + " engine runs")' \
     "$out/author_bench.json"
+run pages_bench
+python3 "$root/bench/ratios.py" "$out/pages_bench.json" \
+    "reported, not a target: every path of the sample with --pages against without=PlayAllPaths/pages:1 / PlayAllPaths/pages:0<=100" ||
+    true
+python3 -c 'import json, sys
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run["name"].startswith("Shots") and run.get("aggregate_name") == "median":
+        time, pictures = run["real_time"], int(run["pictures"])
+        each = time / pictures
+        print(f"--shots on one path of the sample: {time:.1f} ms for {pictures} pictures, "
+              f"{each:.2f} ms a picture (medians)")' "$out/pages_bench.json"
 run letters_bench
 python3 "$root/bench/ratios.py" "$out/letters_bench.json" \
     "an 800-line filed letter shown again against a 100-line one=LetterAgain/800 / LetterAgain/100<=10" ||

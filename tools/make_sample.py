@@ -2,12 +2,13 @@
 """Builds the bundled sample scenario in scenario/.
 
 The scripts are written in UTF-8 in tools/sample/NAME.utf8 so that they can be read and edited
-anywhere; this converts each to EUC-JP as scenario/NAME and draws the pictures, then checks the scenario
-with qmb-lint (build/author/qmb-lint, or the program named in QMB_LINT) and refuses any finding.
-Python 3 standard library only; the output is the same on every run.
+anywhere; this draws the pictures beside them and hands the folder to qmb-pack (build/author/qmb-pack,
+or the program named in QMB_PACK), which converts each script to EUC-JP as scenario/NAME, copies the
+pictures and checks the scenario with the checker; any finding is refused. Python 3 standard library
+only; the output is the same on every run.
 
     python3 tools/make_sample.py            # write scenario/
-    python3 tools/make_sample.py --check    # only check the scripts, write nothing
+    python3 tools/make_sample.py --check    # only convert and check the scripts, write nothing
 """
 
 import math
@@ -29,53 +30,25 @@ OUTPUT = ROOT / "scenario"
 # Scripts
 # --------------------------------------------------------------------------------------------
 
-LINT = Path(os.environ.get("QMB_LINT", ROOT / "build" / "author" / "qmb-lint"))
+PACK = Path(os.environ.get("QMB_PACK", ROOT / "build" / "author" / "qmb-pack"))
 
 
-def lint(folder):
-    """Checks the scenario folder with qmb-lint, the game's own scanner and rules, and stops on
-    any finding."""
-    if not LINT.exists():
-        sys.exit(f"{LINT} is missing: build the project first (bash scripts/build.sh), or name "
-                 "the checker in QMB_LINT")
-    result = subprocess.run([str(LINT), str(folder)], capture_output=True, text=True)
+def pack(source, target):
+    """Converts the UTF-8 sources with qmb-pack, the game's own table and checker, into the
+    scenario folder, and stops on any refusal or finding."""
+    if not PACK.exists():
+        sys.exit(f"{PACK} is missing: build the project first (bash scripts/build.sh), or name "
+                 "the converter in QMB_PACK")
+    result = subprocess.run([str(PACK), str(source), str(target)], capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit(result.stdout + result.stderr)
 
 
-def encode_script(name, utf8_text):
-    """EUC-JP bytes of a script, refusing characters that the game's text views can't show."""
-    try:
-        data = utf8_text.encode("euc_jp")
-    except UnicodeEncodeError as error:
-        sys.exit(f"{name}: '{error.object[error.start:error.end]}' has no EUC-JP form")
-    at = 0
-    while at < len(data):
-        byte = data[at]
-        if byte < 0x80:
-            at += 1
-            continue
-        pair = data[at:at + 2]
-        row_ok = 0xA1 <= byte <= 0xA8 or 0xB0 <= byte <= 0xF4
-        if len(pair) < 2 or not row_ok or not 0xA1 <= pair[1] <= 0xFE:
-            character = data[at:at + (3 if byte == 0x8F else 2)].decode("euc_jp", "replace")
-            sys.exit(f"{name}: '{character}' is not a JIS X 0208 character; the game shows "
-                     "only those (no half-width katakana, no supplementary kanji)")
-        at += 2
-    return data
-
-
-def build_scripts():
+def script_sources():
     sources = sorted(SOURCES.glob("*.utf8"))
-    scripts = {}
-    for source in sources:
-        name = source.name[: -len(".utf8")]
-        if name != name.lower():
-            sys.exit(f"{source}: script names must be all lower-case")
-        scripts[name] = encode_script(name, source.read_text(encoding="utf-8"))
-    if "title.mle" not in scripts:
+    if not any(source.name == "title.mle.utf8" for source in sources):
         sys.exit("the scenario needs a title.mle")
-    return scripts
+    return sources
 
 
 # --------------------------------------------------------------------------------------------
@@ -318,7 +291,7 @@ def bmp_bytes(width, height, bits, rows, palette=()):
     return header + info + colours + bytes(body)
 
 
-def write_bmp(canvas, name, palettized):
+def write_bmp(canvas, name, palettized, folder=OUTPUT):
     if palettized:
         palette, indexes = quantize(canvas)
         rows = [bytes(indexes[y * canvas.width:(y + 1) * canvas.width])
@@ -330,7 +303,7 @@ def write_bmp(canvas, name, palettized):
                                                                   (y + 1) * canvas.width])
                 for y in range(canvas.height)]
         data = bmp_bytes(canvas.width, canvas.height, 24, rows)
-    (OUTPUT / name).write_bytes(data)
+    (folder / name).write_bytes(data)
 
 
 # The story pictures fill the 630 x 401 picture screen. Their lower part, where the message view
@@ -710,26 +683,28 @@ PICTURES = {
 
 def main():
     check_only = "--check" in sys.argv[1:]
-    scripts = build_scripts()
-    if check_only:
-        # The scripts beside the pictures already drawn, in a folder of their own.
-        with tempfile.TemporaryDirectory() as folder:
-            for name, data in scripts.items():
-                (Path(folder) / name).write_bytes(data)
+    sources = script_sources()
+    with tempfile.TemporaryDirectory() as staging:
+        staging = Path(staging)
+        for source in sources:
+            shutil.copy(source, staging / source.name)
+        if check_only:
+            # The scripts beside the pictures already drawn, packed into a folder of their own.
             for picture in PICTURES:
-                shutil.copy(OUTPUT / picture, Path(folder) / picture)
+                shutil.copy(OUTPUT / picture, staging / picture)
             # The tunes, which tools/make_tunes.py writes.
             for tune in OUTPUT.glob("*.mid"):
-                shutil.copy(tune, Path(folder) / tune.name)
-            lint(folder)
-        print(f"{len(scripts)} scripts read without a problem")
-        return
-    OUTPUT.mkdir(exist_ok=True)
-    for name, data in scripts.items():
-        (OUTPUT / name).write_bytes(data)
-    for name, (painter, palettized) in PICTURES.items():
-        write_bmp(painter(), name, palettized)
-    lint(OUTPUT)
+                shutil.copy(tune, staging / tune.name)
+            with tempfile.TemporaryDirectory() as packed:
+                pack(staging, packed)
+            print(f"{len(sources)} scripts read without a problem")
+            return
+        for name, (painter, palettized) in PICTURES.items():
+            write_bmp(painter(), name, palettized, staging)
+        for tune in OUTPUT.glob("*.mid"):
+            shutil.copy(tune, staging / tune.name)
+        OUTPUT.mkdir(exist_ok=True)
+        pack(staging, OUTPUT)
     total = 0
     for path in sorted(OUTPUT.iterdir()):
         total += path.stat().st_size

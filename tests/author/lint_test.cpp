@@ -45,9 +45,10 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
         {"<ml_event>\n<readdone>\n</ml_event><fileread end>",
          {"title.mle:2:1: warning: <readdone> does nothing in an ml_event section; only "
           "ml_receive knows it"}},
-        {"<ml_event>\n<flagif met>あ\n</ml_event><fileread end>",
+        {"<ml_event>\n<flagif met>あ\n<flagset met></ml_event><fileread end>",
          {"title.mle:2:1: error: <flagif> has no </flagif>: the area takes the rest of the text"}},
-        {"<ml_event>\n<flagif met>あ<memo see /flagif></flagif></ml_event><fileread end>",
+        {"<ml_event>\n<flagif met>あ<memo see /flagif></flagif><flagset met></ml_event><fileread "
+         "end>",
          {"title.mle:2:14: warning: '<memo see /flagif>' closes the <flagif> area, as it holds "
           "'/flagif'",
           "title.mle:2:32: warning: </flagif> closes no area here and does nothing"}},
@@ -84,7 +85,8 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
           "one is not added"}},
         {"<ml_event>\n<album sky.bmp t><album broken.bmp u>\n</ml_event><fileread end>",
          {"title.mle:2:18: warning: <album> names 'broken.bmp', which fails to load as a picture"}},
-        {"<ml_receive><title>a</title></ml_receive>\n<ml_receive><title>a</title></ml_receive>"
+        {"<ml_receive><title>a</title><readdone></ml_receive>\n<ml_receive><title>a</"
+         "title><readdone></ml_receive>"
          "<fileread end>",
          {"title.mle:2:1: warning: a letter titled 'a' was filed before (line 1 of title.mle): "
           "this one is not filed"}},
@@ -116,6 +118,68 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
         });
         EXPECT_EQ(findings, c.findings) << c.title;
     }
+}
+
+// What a story does with its names and its text: each fixture holds one such mistake, told at the
+// line to mend.
+TEST(Lint, WarnsOfDataFlowMistakesAtTheLineToMend) {
+    struct Case {
+        const char *title;
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {"<ml_event><flagset met>\n<flagif mett>あ</flagif>\n</ml_event><fileread end>",
+         {"title.mle:2:1: warning: <flagif> reads 'mett', which no tag of the story sets: it is "
+          "always 0; did you mean 'met'?"}},
+        {"<ml_event><parmset love 1 0>\n<parmge lvoe 2>あ</parmge>\n</ml_event><fileread end>",
+         {"title.mle:2:1: warning: <parmge> reads 'lvoe', which no tag of the story sets: it is "
+          "always 0; did you mean 'love'?"}},
+        {"<ml_event>\n<select a><item 1>はい</item><item 2>いいえ</item></select>\n"
+         "<parmeq a 2>に</parmeq>\n<parmeq a 3>さん</parmeq>\n</ml_event><fileread end>",
+         {"title.mle:4:1: warning: <parmeq> compares 'a' with 3, a value no tag of the story gives "
+          "it: the area never runs"}},
+        {"<ml_event><parmset luck 1 3>\n<parmge luck 3>あ</parmge>\n<parmge luck 4>い</parmge>"
+         "\n</ml_event><fileread end>",
+         {"title.mle:3:1: warning: <parmge> compares 'luck' with 4, a value no tag of the story "
+          "gives it: the area never runs"}},
+        {"<ml_event>\n</ml_event>\n<ml_receive><title>便り</title>\nあ<footer footer.bmp>\n"
+         "</ml_receive><fileread end>",
+         {"title.mle:3:1: warning: the letter has no <readdone>: the story goes on at once, "
+          "before the player has read it"}},
+        {"<ml_receive><title>便り</title>\nはじめに\n<header sky.bmp>本文<footer footer.bmp>"
+         "<readdone></ml_receive><fileread end>",
+         {"title.mle:3:1: warning: <header> drops the text gathered since line 2: it never "
+          "reaches the paper; put <footer> before it or move the text"}},
+        {"<ml_event><meswinon>\nあ<pause>\n<b></b><clickwait>\n</ml_event><fileread end>",
+         {"title.mle:2:2: warning: nothing to show follows <pause> before the text is shown: the "
+          "player clicks through an empty page"}},
+        {"<ml_event><meswinon>\nあ<pause><br>\n</ml_event><fileread end>",
+         {"title.mle:2:2: warning: nothing to show follows <pause> before the section ends: the "
+          "player clicks through an empty page"}},
+    };
+    for (const Case &c : cases) {
+        TScenarioDir dir;
+        WritePicture(dir, "sky.bmp");
+        WritePicture(dir, "header.bmp");
+        WritePicture(dir, "footer.bmp");
+        dir.Write("title.mle", c.title);
+        auto findings = Lint(dir);
+        std::erase_if(findings, [](const std::string &line) {
+            return line.find("no script of the story names this file") != std::string::npos;
+        });
+        EXPECT_EQ(findings, c.findings) << c.title;
+    }
+}
+
+// After a byte that is not EUC-JP the rest of the file reads as garbage: nothing more is told of
+// it than the byte.
+TEST(Lint, TellsNothingMoreOfAFileAfterItsEncodingError) {
+    TScenarioDir dir;
+    dir.WriteBytes("title.mle", "<ml_event>\n\xE3\x81\x82<frobnicate>\n<flagif x>"
+                                "</ml_event><fileread end>");
+    const auto findings = Lint(dir);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].rfind("title.mle:2:1: error: byte 0xE3 is not EUC-JP", 0), 0u);
 }
 
 TEST(Lint, TellsBytesThatAreNotEucJpAndGuessesTheEncoding) {
@@ -306,10 +370,12 @@ TEST(Lint, TellsWhatEndsTheRunAcrossFiles) {
         {{{"title.mle", "<ml_event>\n<b>太字\n</ml_event><fileread end>"}},
          {"title.mle:2:1: warning: <b> is not switched off with </b> before the section ends: "
           "what follows stays bold"}},
-        {{{"title.mle", "<ml_event>\n<flagif a><col>色</flagif>\n</ml_event><fileread end>"}},
+        {{{"title.mle",
+           "<ml_event>\n<flagif a><col>色</flagif>\n<flagset a></ml_event><fileread end>"}},
          {"title.mle:2:11: warning: <col> is not switched off with </col> before the section "
           "ends: what follows stays in colour"}},
-        {{{"title.mle", "<ml_receive>\n<b>太字</b><col>色</col>\n</ml_receive><fileread end>"}},
+        {{{"title.mle",
+           "<ml_receive>\n<b>太字</b><col>色</col>\n<readdone></ml_receive><fileread end>"}},
          {}},
         {{{"title.mle", "<ml_event>\n<flagset a><fileread title.mle>\n</ml_event>"}},
          {"title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,17 +27,104 @@ TEST_F(Play, WalksEveryPathOfTheSampleToItsEnd) {
     std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
     TQMBPlay play;
     const auto lines = play.AllPaths();
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         R"({"type":"path","choices":[1,1],"end":true})",
-                         R"({"type":"path","choices":[1,2],"end":true})",
-                         R"({"type":"path","choices":[2,1],"end":true})",
-                         R"({"type":"path","choices":[2,2],"end":true})",
-                         R"({"type":"path","choices":[3,1],"end":true})",
-                         R"({"type":"path","choices":[3,2],"end":true})",
-                         R"({"type":"summary","paths":6,"reached_end":6,"merged":0,)"
-                         R"("engine_runs":6,"path_limit_reached":false,"bound_reached":false,)"
-                         R"("errors":[],)"
-                         R"("unreached_files":[],"unreached_sections":[]})"}));
+    ASSERT_EQ(lines.size(), 7u);
+    const char *choices[] = {"[1,1]", "[1,2]", "[2,1]", "[2,2]", "[3,1]", "[3,2]"};
+    for (size_t path = 0; path < 6; ++path)
+        EXPECT_EQ(lines[path].rfind(std::string(R"({"type":"path","choices":)") + choices[path] +
+                                        R"(,"end":true,"taken":[)",
+                                    0),
+                  0u)
+            << lines[path];
+    EXPECT_EQ(lines.back(), R"({"type":"summary","paths":6,"reached_end":6,"merged":0,)"
+                            R"("engine_runs":6,"path_limit_reached":false,"bound_reached":false,)"
+                            R"("errors":[],)"
+                            R"("unreached_files":[],"unreached_sections":[]})");
+}
+
+// Each path names the phrases it took and ends with what it did: the flags and parameters at
+// its end, the titles of the letters received and sent, and the album's entries.
+TEST_F(Play, EachPathTellsItsPhrasesParametersLettersAndAlbum) {
+    TScenarioDir dir;
+    dir.Write("title.mle",
+              "<ml_event><select a><item 1>海へ行く</item><item 2>山へ行く</item></select>"
+              "<parmeq a 2><flagset climbed><album sky.bmp mountain></parmeq></ml_event>\n"
+              "<ml_receive><title>山の便り</title>あ<readdone></ml_receive>\n"
+              "<ml_send><title>返事</title>い</ml_send><fileread end>");
+    TQMBPlay play;
+    const auto lines = play.AllPaths();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"type":"path","choices":[1],"end":false,)"
+                        R"("error":"title.mle:2: header.bmp: the picture can't be loaded",)"
+                        R"("taken":[{"value":1,"text":"海へ行く"}],"parameters":{"a":1},)"
+                        R"("received":[],"sent":[],"album":[]})");
+    EXPECT_EQ(lines[1].rfind(R"({"type":"path","choices":[2],"end":false,)", 0), 0u);
+    EXPECT_NE(lines[1].find(R"("taken":[{"value":2,"text":"山へ行く"}],)"
+                            R"("parameters":{"a":2,"climbed":1},"received":[],"sent":[],)"
+                            R"("album":[{"file":"sky.bmp","title":"mountain"}]})"),
+              std::string::npos)
+        << lines[1];
+}
+
+// --shots: one decodable picture for each page and each filed letter of a path, named in its line,
+// the page as large as the message window and the letter as wide as its paper.
+TEST_F(Play, WritesAPictureOfEachPageAndEachLetter) {
+    TScenarioDir shots;
+    std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
+    TQMBPlay play;
+    play.ShotsDir = shots.Path.string();
+    play.Choices = {3, 2};
+    const auto lines = play.PlayOnce();
+    size_t pages = 0, letters = 0, filed = 0;
+    for (const std::string &line : lines) {
+        filed += line.rfind(R"({"type":"letter")", 0) == 0 &&
+                 line.rfind(R"({"type":"letter shot")", 0) != 0;
+        const size_t at = line.find(R"("shot":")");
+        if (at == std::string::npos) continue;
+        const std::string name = line.substr(at + 8, line.find('"', at + 8) - at - 8);
+        SCOPED_TRACE(name);
+        QImage picture;
+        ASSERT_TRUE(picture.load(QString::fromStdString((shots.Path / name).string()), "PNG"));
+        if (line.rfind(R"({"type":"page")", 0) == 0) {
+            ++pages;
+            EXPECT_EQ(picture.size(), QSize(585, 137));
+        } else {
+            ++letters;
+            EXPECT_EQ(picture.width(), 420);
+            EXPECT_GT(picture.height(), 300);
+        }
+    }
+    EXPECT_GT(pages, 10u);
+    EXPECT_EQ(letters, filed);
+    EXPECT_EQ(letters, 3u);
+    EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(shots.Path),
+                                   std::filesystem::directory_iterator())),
+              pages + letters);
+}
+
+// Coverage: how many paths ran each section and each conditional area, and file:line of those
+// that no path runs: here the branch of a value no phrase gives.
+TEST_F(Play, CoverageNamesTheBranchNoPathTakesAtItsLine) {
+    TScenarioDir dir;
+    dir.Write("title.mle", "<ml_event>\n"
+                           "<select a><item 1>一</item><item 2>二</item></select>\n"
+                           "<parmeq a 1>いち</parmeq>\n"
+                           "<parmeq a 3>\n"
+                           "  <flagif never>さん</flagif>\n"
+                           "</parmeq>\n"
+                           "<flagunless never>いつも</flagunless>\n"
+                           "</ml_event><fileread end>");
+    TQMBPlay play;
+    play.Coverage = true;
+    const auto lines = play.AllPaths();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(
+        lines.back(),
+        R"({"type":"coverage","sections":[{"file":"title.mle","line":1,"kind":"ml_event","paths":2}],)"
+        R"("areas":[{"file":"title.mle","line":3,"kind":"parmeq","paths":1},)"
+        R"({"file":"title.mle","line":4,"kind":"parmeq","paths":0},)"
+        R"({"file":"title.mle","line":5,"kind":"flagif","paths":0},)"
+        R"({"file":"title.mle","line":7,"kind":"flagunless","paths":2}],)"
+        R"("never_run":["title.mle:4","title.mle:5"]})");
 }
 
 TEST_F(Play, ReportsAnErrorBehindTheThirdChoiceWithItsChoicesFileAndLine) {
@@ -55,8 +144,10 @@ TEST_F(Play, ReportsAnErrorBehindTheThirdChoiceWithItsChoicesFileAndLine) {
     TQMBPlay play;
     const auto lines = play.AllPaths();
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[4], R"({"type":"path","choices":[2,1,3],"end":false,)"
-                        R"("error":"title.mle:7: parmset: 'x' is not a number"})");
+    EXPECT_EQ(lines[4].rfind(R"({"type":"path","choices":[2,1,3],"end":false,)"
+                             R"("error":"title.mle:7: parmset: 'x' is not a number","taken":[)",
+                             0),
+              0u);
     EXPECT_EQ(lines.back(),
               R"({"type":"summary","paths":6,"reached_end":5,"merged":0,"engine_runs":6,)"
               R"("path_limit_reached":false,"bound_reached":false,"errors":[{"choices":[2,1,3],)"

@@ -1,0 +1,212 @@
+// The checker's look at what a story does with its flags, parameters and text: a name read that
+// nothing sets (a misspelling, usually), a value compared that nothing gives, text gathered and
+// dropped, a page left empty by a pause, a letter that is never waited for.
+
+#include "QMBLint.h"
+
+#include "QMBKernel.h"
+#include "euc.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace {
+
+std::string Lowered(const TQMBEngine::TRawPart &raw) {
+    std::string part;
+    TQMBEngine::AppendLowered(raw, part);
+    return part;
+}
+
+// A decimal number as the engine takes it; nothing when it is not one.
+bool Number(const std::string &text, std::int64_t &value) {
+    const char *first = text.data();
+    const char *last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    std::int32_t parsed = 0;
+    const auto [end, error] = std::from_chars(first, last, parsed, 10);
+    if (first == last || error != std::errc() || end != last) return false;
+    if (first != text.data() && *first == '-') return false;
+    value = parsed;
+    return true;
+}
+
+// Edits from one name to the other, bytes inserted, removed or changed.
+size_t Distance(const std::string &from, const std::string &to) {
+    std::vector<size_t> row(to.size() + 1);
+    for (size_t at = 0; at <= to.size(); ++at)
+        row[at] = at;
+    for (size_t i = 1; i <= from.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= to.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+bool IsCondition(const std::string &name) {
+    return name == "flagif" || name == "flagunless" || name == "parmeq" || name == "parmge" ||
+           name == "parmlt";
+}
+
+} // namespace
+
+void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view body,
+                    const TPlace &section) {
+    const bool event = kind == "ml_event";
+    std::optional<TPlace> gathered; // letters: text gathered and not on the paper yet
+    std::optional<TPlace> pause;    // events: a pause with nothing shown after it yet
+    bool readDone = false;
+    std::string choice;  // inside <select NAME>: its items give NAME their values
+    std::string closing; // inside an area that is not story text: the tag that ends it
+    const auto shown = [&] { pause.reset(); };
+    while (!body.empty()) {
+        const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(body);
+        if (raw.Bytes.empty()) break;
+        const TPlace place = At(file, raw.Bytes);
+        if (!raw.IsTag()) {
+            if (!choice.empty() || !closing.empty()) continue; // a phrase, a title, a name
+            if (!gathered) gathered = place;
+            shown();
+            continue;
+        }
+        const std::string part = Lowered(raw);
+        std::string_view fields = part;
+        const std::string name = TQMBEngine::TagParts(fields, ' ');
+        const int argc = TQMBEngine::TagArgc(fields, ' ');
+        std::vector<std::string> args;
+        for (std::string_view rest = fields; args.size() < size_t(argc);)
+            args.push_back(TQMBEngine::TagParts(rest, ' '));
+
+        if (!closing.empty()) {
+            if (name == closing) closing.clear();
+            continue;
+        }
+        if (!choice.empty()) {
+            std::int64_t value = 0;
+            if (name == "item" && argc >= 1 && Number(args[0], value))
+                Gives[choice].Ranges.push_back({value, value});
+            if (name == "/select") choice.clear();
+            continue;
+        }
+        if (name == "title" || name == "setyou" || name == "setme") {
+            closing = "/" + name;
+        } else if (name == "you" || name == "me") {
+            if (!gathered) gathered = place;
+            shown();
+        } else if (name == "flagset" || name == "flagreset") {
+            if (argc >= 1) Gives[args[0]].Ranges.push_back({name == "flagset", name == "flagset"});
+        } else if (name == "parmset" && argc == 3) {
+            std::int64_t base = 0, range = 0;
+            if (Number(args[1], base) && Number(args[2], range)) {
+                if (range < 0)
+                    Gives[args[0]].Any = true; // the dice take it as a huge range
+                else
+                    Gives[args[0]].Ranges.push_back(
+                        {base, base + std::max<std::int64_t>(range - 1, 0)});
+            }
+        } else if ((name == "parmadd" || name == "parmsub") && argc == 3) {
+            Gives[args[0]].Any = true;
+        } else if (IsCondition(name)) {
+            std::int64_t value = name == "flagif" ? 1 : 0;
+            const bool counted = name[0] == 'f' ? argc >= 1 : argc == 2 && Number(args[1], value);
+            if (counted) Reads.push_back({name, args[0], value, place});
+        } else if (name == "select" && argc >= 1) {
+            choice = args[0];
+            gathered.reset(); // the text so far is shown, or written on the pad, first
+            shown();
+        } else if (name == "pause" && event) {
+            pause = place;
+        } else if (event && (name == "picture" || name == "clickwait" || name == "include")) {
+            if (pause)
+                Report(*pause, false,
+                       "nothing to show follows <pause> before the text is shown: the player "
+                       "clicks through an empty page");
+            pause.reset();
+        } else if (!event && name == "header" && argc >= 1) {
+            if (gathered)
+                Report(place, false,
+                       "<header> drops the text gathered since line " +
+                           std::to_string(Position(*gathered).first) +
+                           ": it never reaches the paper; put <footer> before it or move the text");
+            gathered.reset();
+        } else if (!event && name == "footer") {
+            gathered.reset();
+        } else if (name == "readdone") {
+            readDone = true;
+        }
+    }
+    if (pause)
+        Report(*pause, false,
+               "nothing to show follows <pause> before the section ends: the player clicks "
+               "through an empty page");
+    if (kind == "ml_receive" && !readDone)
+        Report(section, false,
+               "the letter has no <readdone>: the story goes on at once, before the player has "
+               "read it");
+}
+
+void TQMBLint::CheckFlow() {
+    for (const TRead &read : Reads) {
+        const auto given = Gives.find(read.Name);
+        if (given == Gives.end()) {
+            std::string nearest;
+            size_t best = std::numeric_limits<size_t>::max();
+            for (const auto &[name, values] : Gives) {
+                const size_t distance = Distance(read.Name, name);
+                if (distance < best) {
+                    best = distance;
+                    nearest = name;
+                }
+            }
+            const bool close =
+                !nearest.empty() && best <= std::max<size_t>(2, read.Name.size() / 3);
+            Report(read.Place, false,
+                   "<" + read.Tag + "> reads '" + Readable(read.Name) +
+                       "', which no tag of the story sets: it is always 0" +
+                       (close ? "; did you mean '" + Readable(nearest) + "'?" : ""));
+            continue;
+        }
+        const TValues &values = given->second;
+        if (values.Any) continue;
+        // Every name starts at 0; the tags give the rest.
+        std::int64_t low = 0, high = 0;
+        bool equal = read.Value == 0;
+        for (const auto &[from, to] : values.Ranges) {
+            low = std::min(low, from);
+            high = std::max(high, to);
+            equal = equal || (from <= read.Value && read.Value <= to);
+        }
+        const bool never = read.Tag == "parmeq" || read.Tag == "flagif" || read.Tag == "flagunless"
+                               ? !equal
+                           : read.Tag == "parmge" ? high < read.Value
+                                                  : low >= read.Value; // parmlt
+        if (never)
+            Report(read.Place, false,
+                   "<" + read.Tag + "> compares '" + Readable(read.Name) + "' with " +
+                       std::to_string(read.Value) +
+                       ", a value no tag of the story gives it: the area never runs");
+    }
+}
+
+void TQMBLint::DropAfterEncodingErrors() {
+    std::map<std::string, std::pair<int, int>> firstBad;
+    for (const TFinding &finding : Findings)
+        if (finding.Error && finding.Message.rfind("byte 0x", 0) == 0 &&
+            !firstBad.count(finding.File))
+            firstBad[finding.File] = {finding.Line, finding.Column};
+    Findings.erase(std::remove_if(Findings.begin(), Findings.end(),
+                                  [&](const TFinding &finding) {
+                                      const auto bad = firstBad.find(finding.File);
+                                      return bad != firstBad.end() &&
+                                             std::make_pair(finding.Line, finding.Column) >
+                                                 bad->second;
+                                  }),
+                   Findings.end());
+}

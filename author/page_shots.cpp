@@ -1,0 +1,108 @@
+#include "page_shots.h"
+
+#include "QMBKernel.h"
+#include "bitmap.h"
+#include "letterpad.h"
+#include "message.h"
+
+TPageShots::TPageShots()
+    : MainMessage(std::make_unique<TMessage>()), WinMessage(std::make_unique<TMessage>()) {
+    MainMessage->PieceDrawn = [this](const QString &piece, QRect cell) {
+        LinePitch = cell.height() + TMessage::LineGap;
+        Rows[cell.y()] += piece.toStdString();
+    };
+    // The message window's background, as the window loads it; without it the window's view has
+    // no room and shows nothing.
+    QImage back;
+    WinMessage->SetBackground(LoadBitmap("mesback.bmp", back) ? back
+                                                              : QImage(0, 0, QImage::Format_RGB32));
+}
+
+TPageShots::~TPageShots() = default;
+
+void TPageShots::MessageShow(bool on) {
+    if (!on) return;
+    // Only the size of the main view's background counts for where its lines break.
+    QImage back(TMessage::DesignSize, QImage::Format_RGB32);
+    back.fill(QColor(0, 0, 128));
+    MainMessage->SetBackground(back);
+    WinMessage->Clear();
+    Rows.clear();
+}
+
+// The same calls as the event message thread makes through the main window's page halves.
+std::vector<TPageShots::TPage> TPageShots::Lay(const std::string &text) {
+    std::vector<TPage> pages;
+    std::string rest = text;
+    while (!rest.empty()) {
+        bool waiting = false;
+        ShowPage(rest, waiting);
+        while (waiting)
+            GoOnPage(rest, waiting);
+        if (!rest.empty()) {
+            pages.push_back(Page());
+            ClearPage();
+        }
+    }
+    pages.push_back(Page());
+    return pages;
+}
+
+void TPageShots::ShowPage(std::string &rest, bool &waiting) {
+    const std::string text = rest;
+    rest = MainMessage->PutText(text);
+    if (!WinMessage->size().isEmpty()) WinMessage->PutText(text);
+    waiting = MainMessage->Waiting;
+}
+
+void TPageShots::GoOnPage(std::string &rest, bool &waiting) {
+    const std::string text = rest;
+    rest = MainMessage->PutText(text);
+    if (WinMessage->Waiting) WinMessage->PutText(text);
+    waiting = MainMessage->Waiting;
+}
+
+void TPageShots::ClearPage() {
+    MainMessage->Clear();
+    WinMessage->Clear();
+    Rows.clear();
+}
+
+TPageShots::TPage TPageShots::Page() const {
+    TPage page;
+    for (const auto &[top, text] : Rows) {
+        const size_t row = LinePitch > 0 ? size_t((top - TMessage::Margin) / LinePitch) : 0;
+        if (page.Lines.size() <= row) page.Lines.resize(row + 1);
+        page.Lines[row] += text;
+    }
+    page.Picture = WinMessage->size().isEmpty() ? MainMessage->Shown() : WinMessage->Shown();
+    return page;
+}
+
+TLetterpad &TPageShots::Pad(TLetterPad pad) {
+    std::unique_ptr<TLetterpad> &view = Pads[pad];
+    if (!view) {
+        view = std::make_unique<TLetterpad>();
+        view->BorderLine = QColor(0x80, 0, 0); // maroon, as the main window's pads
+    }
+    return *view;
+}
+
+void TPageShots::SetPaper(TLetterPad pad, const std::string &file) {
+    QImage picture;
+    if (LoadBitmap(file, picture)) Pad(pad).SetPaper(picture);
+}
+
+void TPageShots::AddSheet(TLetterPad pad, const std::string &file) {
+    QImage picture;
+    if (LoadBitmap(file, picture)) Pad(pad).AddSheet(picture);
+}
+
+void TPageShots::WriteLetter(TLetterPad pad, const std::string &text) {
+    Pad(pad).WriteText(text);
+}
+
+QImage TPageShots::Letter(TLetterPad pad) const {
+    const auto found = Pads.find(pad);
+    return found == Pads.end() ? QImage() : found->second->Shown();
+}

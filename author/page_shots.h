@@ -1,0 +1,61 @@
+#pragma once
+
+#include "QMBHost.h"
+
+#include <QImage>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMessage;
+class TLetterpad;
+
+// What the player sees of a run, drawn by the game's own views offscreen: every event message
+// laid out a page at a time by the message view, every letter written out by the letter pad.
+// The play-tester turns each screen into a transcript line and, when asked, into a PNG file, so an
+// author can leaf through a path without playing it. Needs a QApplication (offscreen will do).
+class TPageShots {
+public:
+    // One screen the player clicks away: its lines as the view drew them, top to bottom, a line
+    // with nothing drawn on it as "", and the picture the player sees.
+    struct TPage {
+        std::vector<std::string> Lines;
+        QImage Picture;
+    };
+
+    TPageShots();
+    ~TPageShots();
+
+    // The message display switched on: both views start a fresh page, as the main window's do.
+    void MessageShow(bool on);
+    // One event message, drawn as the event message thread draws it: every page up to the click
+    // that ends it. The last page stays in the views, and the next message goes on on it.
+    std::vector<TPage> Lay(const std::string &text);
+
+    // The letter pads, as the main window's pads draw them.
+    void SetPaper(TLetterPad pad, const std::string &file);
+    void AddSheet(TLetterPad pad, const std::string &file);
+    void WriteLetter(TLetterPad pad, const std::string &text);
+    // The whole letter on the pad as it stands.
+    QImage Letter(TLetterPad pad) const;
+
+    TMessage &MainView() const { return *MainMessage; }
+    TMessage &WindowView() const { return *WinMessage; }
+
+private:
+    // The main window's view decides where a page ends; the message window's view, over
+    // "mesback.bmp", is what the player sees by default.
+    std::unique_ptr<TMessage> MainMessage;
+    std::unique_ptr<TMessage> WinMessage;
+    std::map<TLetterPad, std::unique_ptr<TLetterpad>> Pads;
+    std::map<int, std::string> Rows; // what the main view drew on the page, by the pen's height
+    int LinePitch = 0;
+
+    TPage Page() const;
+    void ShowPage(std::string &rest, bool &waiting);
+    void GoOnPage(std::string &rest, bool &waiting);
+    void ClearPage();
+    TLetterpad &Pad(TLetterPad pad);
+};

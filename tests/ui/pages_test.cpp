@@ -1,0 +1,151 @@
+// qmb-play --pages and --shots against the game itself: each page the tool lays out is the page the
+// message window shows the player at that click, pixel for pixel, read back from the PNG file the
+// tool wrote; the tool's lines are those the view drew.
+
+#include "QMBPlay.h"
+#include "game.h"
+#include "message.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// How many of the character fill the first line of the message view, as it breaks them.
+int CharactersToFillALine() {
+    TMessage view;
+    int first = 0;
+    view.PieceDrawn = [&](const QString &piece, QRect cell) {
+        if (piece == QStringLiteral("あ") && cell.y() == TMessage::Margin) ++first;
+    };
+    std::string text;
+    for (int count = 0; count < 60; ++count)
+        text += "\xA4\xA2"; // あ in EUC-JP
+    view.PutText(text);
+    return first;
+}
+
+// The game's event messages as the player sees them: the message window's view at each click the
+// event message thread waits for. Waits of the story itself (clickwait) are clicked through, and
+// a choice is answered with its first phrase as a drop sets it.
+std::vector<QImage> PlayedPages(TGame &game, size_t count) {
+    std::vector<QImage> pages;
+    TDorazuMain &main = game.Main();
+    const auto atPage = [&] {
+        const TEventMessage *thread = main.EventThread;
+        return thread && thread->Waits == TPageWait::Click && !main.StoryState.ClickFlag;
+    };
+    while (pages.size() < count) {
+        if (!TGame::WaitFor([&] {
+                return atPage() ||
+                       (main.LastWait == TWait::Choice && !main.StoryState.SelectDone) ||
+                       (main.LastWait == TWait::Click && !main.StoryState.ClickFlag &&
+                        !(main.EventThread && main.EventThread->isRunning()));
+            }))
+            break;
+        if (atPage()) {
+            pages.push_back(game.MessageWindow().WinMessage->Shown());
+            TGame::Click(main.MainScreen);
+            TGame::WaitFor([&] { return !main.StoryState.ClickFlag && !atPage(); });
+        } else if (main.LastWait == TWait::Choice) {
+            main.StoryState.SelectValue = 1;
+            main.StoryState.SelectDone = true;
+            TGame::WaitFor([&] { return main.LastWait != TWait::Choice; });
+        } else {
+            TGame::Click(main.MainScreen);
+            TGame::WaitFor([&] { return !main.StoryState.ClickFlag; });
+        }
+    }
+    return pages;
+}
+
+struct TPageCase {
+    const char *Name;
+    std::string Event; // between <meswinon> and </ml_event>
+};
+
+TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
+    const int fill = CharactersToFillALine();
+    ASSERT_GT(fill, 10);
+    std::string fullLine;
+    for (int count = 0; count < fill; ++count)
+        fullLine += "あ";
+    const TPageCase cases[] = {
+        {"a line that exactly fills the width, then br", fullLine + "<br>つぎの行"},
+        {"text after a choice",
+         "まえの文<select c><item 1>はい</item><item 2>いいえ</item></select>あとの文"},
+        {"text after clickwait", "まえの文<clickwait>あとの文<br>もう一行"},
+        {"pause at a page end", "一行目<br>二行目<br>三行目<br>四行目<pause>つぎのページ"},
+        {"a long text over pages", fullLine + fullLine + fullLine + fullLine + fullLine + "おわり"},
+    };
+    for (const TPageCase &test : cases) {
+        SCOPED_TRACE(test.Name);
+        TGame game;
+        game.Write("title.mle", "<ml_event><meswinon>" + test.Event + "</ml_event><fileread end>");
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(game.Dir.Path);
+        TQMBPlay play;
+        play.Pages = true;
+        play.ShotsDir = (game.Dir.Path / "shots").string();
+        std::filesystem::create_directories(play.ShotsDir);
+        std::vector<std::string> lines = play.PlayOnce();
+        std::filesystem::current_path(previous);
+
+        std::vector<std::string> shots;
+        for (const std::string &line : lines) {
+            if (line.rfind(R"({"type":"page")", 0) != 0) continue;
+            const size_t at = line.find(R"("shot":")");
+            ASSERT_NE(at, std::string::npos) << line;
+            shots.push_back(line.substr(at + 8, line.find('"', at + 8) - at - 8));
+        }
+        ASSERT_FALSE(shots.empty());
+
+        game.Start();
+        const std::vector<QImage> played = PlayedPages(game, shots.size());
+        ASSERT_EQ(played.size(), shots.size()) << "the game showed fewer pages than the tool";
+        for (size_t page = 0; page < shots.size(); ++page) {
+            SCOPED_TRACE("page " + std::to_string(page + 1) + ": " + shots[page]);
+            QImage shot;
+            ASSERT_TRUE(shot.load(QString::fromStdString(play.ShotsDir + "/" + shots[page])));
+            EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32),
+                      played[page].convertToFormat(QImage::Format_RGB32));
+        }
+        // The game's last page stays up until the story ends: nothing more to click.
+        EXPECT_TRUE(TGame::WaitFor([&] {
+            return game.Main().LastWait == TWait::MessageRead || !game.Main().EventThread ||
+                   !game.Main().EventThread->isRunning();
+        }));
+    }
+}
+
+// The line the full line leaves behind is a line of its own, blank, as the player sees it.
+TEST(Pages, AFullLineFollowedByABreakShowsABlankLine) {
+    const int fill = CharactersToFillALine();
+    std::string fullLine;
+    for (int count = 0; count < fill; ++count)
+        fullLine += "あ";
+    TScenarioDir dir;
+    dir.Write("title.mle", "<ml_event><meswinon>" + fullLine + "<br>つぎ<br>" +
+                               "みじかい<br>おわり" + "</ml_event><fileread end>");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path);
+    TQMBPlay play;
+    play.Pages = true;
+    const std::vector<std::string> lines = play.PlayOnce();
+    std::filesystem::current_path(previous);
+    std::string pages;
+    for (const std::string &line : lines)
+        if (line.rfind(R"({"type":"page")", 0) == 0) pages += line + "\n";
+    EXPECT_EQ(pages, R"({"type":"page","lines":[")" + fullLine +
+                         R"(","","つぎ","みじかい"]})"
+                         "\n"
+                         R"({"type":"page","lines":["おわり"]})"
+                         "\n");
+}
+
+} // namespace
