@@ -14,8 +14,6 @@
 
 namespace {
 
-const QColor Sky(0x40, 0x90, 0xE0);
-const QColor MessageBack(0x20, 0x20, 0x40);
 
 // Near-white ink: the message views write white.
 int WhitePixels(const QImage &image) {
@@ -35,21 +33,8 @@ std::string Pauses(int count) {
     return text;
 }
 
-class RealWindow : public testing::Test {
+class RealWindow : public TRealGameTest {
 protected:
-    void SetUp() override {
-        if (const QString tool = TSession::MissingTool(); !tool.isEmpty())
-            GTEST_SKIP() << tool.toStdString() << " is not installed";
-        if (!Session.Start()) GTEST_SKIP() << "no X server could be started";
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "game_xwindow_test";
-        static char *argv[] = {name, nullptr};
-        Application = std::make_unique<QGuiApplication>(argc, argv);
-        WritePicture(Dir, "shuter01.bmp", {573, 129}, QColor(0x80, 0x80, 0x80));
-        WritePicture(Dir, "mesback.bmp", {585, 137}, MessageBack);
-        WritePicture(Dir, "sky.bmp", {640, 480}, Sky);
-    }
 
     // Waits for the main window; its client area is its lowest 401 rows, under the menu bar.
     bool MainWindow(QRect &client) {
@@ -72,10 +57,6 @@ protected:
         const QByteArray folder = qgetenv("LUNALETTA_SCREENSHOTS");
         if (!folder.isEmpty()) shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
     }
-
-    TSession Session;
-    TScenarioDir Dir;
-    std::unique_ptr<QGuiApplication> Application;
 };
 
 // The window is the picture screen: exactly 630 × 401 pixels of the scene's picture, the menu bar

@@ -256,15 +256,18 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
         return posted != reading && CountColour(posted, ruled) > 1000;
     }, 5000)) << "the posted reply is not listed";
     Keep(Session.Shot(QRect(Client.topLeft(), QSize(630, 401))), "installed-letters.png");
-    for (const auto &[item, picture] : {std::pair{1, &window}, std::pair{2, &envelope}}) {
+    // The album's item, picked, shows its picture shrunk to the album's view.
+    const auto albumShows = [&](int item, const QImage &picture) {
         pick(AlbumTab, item);
-        const QImage shrunk = picture->scaled(413, 309, Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
-        EXPECT_TRUE(Session.WaitFor([&] {
+        const QImage shrunk =
+            picture.scaled(413, 309, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return Session.WaitFor([&] {
             return Difference(Session.Shot(AlbumPart.translated(Client.topLeft())),
                               shrunk.copy(AlbumPartOfPicture)) < 16;
-        }, 5000)) << "album item " << item;
-    }
+        }, 5000);
+    };
+    for (const auto &[item, picture] : {std::pair{1, &window}, std::pair{2, &envelope}})
+        EXPECT_TRUE(albumShows(item, *picture)) << "album item " << item;
     Keep(Session.Shot(QRect(Client.topLeft(), QSize(630, 401))), "installed-album.png");
     Session.Click(at(MailboxTab));
 
@@ -293,15 +296,8 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
     }, 5000)) << "the second letter is not listed in the mailbox";
     const std::pair<int, const QImage *> album[] = {
         {1, &window}, {2, &envelope}, {3, &moon}, {4, &sky}};
-    for (const auto &[item, picture] : album) {
-        pick(AlbumTab, item);
-        const QImage shrunk = picture->scaled(413, 309, Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
-        EXPECT_TRUE(Session.WaitFor([&] {
-            return Difference(Session.Shot(AlbumPart.translated(Client.topLeft())),
-                              shrunk.copy(AlbumPartOfPicture)) < 16;
-        }, 5000)) << "album item " << item << " at the end";
-    }
+    for (const auto &[item, picture] : album)
+        EXPECT_TRUE(albumShows(item, *picture)) << "album item " << item << " at the end";
 
     // "Exit" from the file menu ends the game: past About and the saving switch.
     Session.Click(Main.topLeft() + QPoint(30, 10));

@@ -9,34 +9,19 @@
 
 namespace {
 
-const QColor Sky(0x40, 0x90, 0xE0);
 const QColor Grass(0x30, 0xC0, 0x40);
 const QColor Brick(0xC0, 0x30, 0x30);
-const QColor MessageBack(0x20, 0x20, 0x40);
 
-class RealKeys : public testing::Test {
+class RealKeys : public TRealGameTest {
 protected:
     void SetUp() override {
-        if (const QString tool = TSession::MissingTool(); !tool.isEmpty())
-            GTEST_SKIP() << tool.toStdString() << " is not installed";
-        if (!Session.Start()) GTEST_SKIP() << "no X server could be started";
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "keys_xwindow_test";
-        static char *argv[] = {name, nullptr};
-        Application = std::make_unique<QGuiApplication>(argc, argv);
-        WritePicture(Dir, "shuter01.bmp", {573, 129}, QColor(0x80, 0x80, 0x80));
-        WritePicture(Dir, "mesback.bmp", {585, 137}, MessageBack);
-        WritePicture(Dir, "sky.bmp", {640, 480}, Sky);
+        TRealGameTest::SetUp();
+        if (IsSkipped()) return;
         WritePicture(Dir, "grass.bmp", {640, 480}, Grass);
         WritePicture(Dir, "brick.bmp", {640, 480}, Brick);
     }
 
     void Key(const char *name) { ASSERT_TRUE(Session.Run("xdotool", {"key", name})); }
-
-    TSession Session;
-    TScenarioDir Dir;
-    std::unique_ptr<QGuiApplication> Application;
 };
 
 TEST_F(RealKeys, KeysTurnThePagesOfAnEventAndChooseAPhrase) {

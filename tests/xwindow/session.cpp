@@ -150,3 +150,17 @@ bool TSession::StartGame(const TScenarioDir &dir) {
     Game.start(QStringLiteral(LUNALETTA_GAME), {});
     return Game.waitForStarted(5000);
 }
+
+void TRealGameTest::SetUp() {
+    if (const QString tool = TSession::MissingTool(); !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is not installed";
+    if (!Session.Start()) GTEST_SKIP() << "no X server could be started";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char name[] = "xwindow_test";
+    static char *argv[] = {name, nullptr};
+    Application = std::make_unique<QGuiApplication>(argc, argv);
+    WritePicture(Dir, "shuter01.bmp", {573, 129}, QColor(0x80, 0x80, 0x80));
+    WritePicture(Dir, "mesback.bmp", {585, 137}, MessageBack);
+    WritePicture(Dir, "sky.bmp", {640, 480}, Sky);
+}

@@ -3,13 +3,17 @@
 #include "scenario_dir.h"
 
 #include <QColor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 // A real X session for one test: Xvfb on a free display, the openbox window manager, and the game
@@ -49,3 +53,17 @@ public:
 
 int CountColour(const QImage &image, QColor colour);
 void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour);
+
+// A test of the game in a real X session, skipped where a tool or the X server is missing. Its
+// scenario folder starts with the shutter, the message window's background and a sky.
+class TRealGameTest : public testing::Test {
+protected:
+    static inline const QColor Sky{0x40, 0x90, 0xE0};
+    static inline const QColor MessageBack{0x20, 0x20, 0x40};
+
+    void SetUp() override;
+
+    TSession Session;
+    TScenarioDir Dir;
+    std::unique_ptr<QGuiApplication> Application;
+};

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QColor Sky(0x40, 0x90, 0xE0);
-const QColor MessageBack(0x20, 0x20, 0x40);
 const QString MainName = QStringLiteral("Lunaletta for Tovex");
 const QString MessageName = QStringLiteral("Story message");
 const QString PaletteName = QStringLiteral("選択肢をドラッグ");
@@ -26,21 +24,8 @@ int WhitePixels(const QImage &image) {
     return count;
 }
 
-class OwnedWindows : public testing::Test {
+class OwnedWindows : public TRealGameTest {
 protected:
-    void SetUp() override {
-        if (const QString tool = TSession::MissingTool(); !tool.isEmpty())
-            GTEST_SKIP() << tool.toStdString() << " is not installed";
-        if (!Session.Start()) GTEST_SKIP() << "no X server could be started";
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "windows_xwindow_test";
-        static char *argv[] = {name, nullptr};
-        Application = std::make_unique<QGuiApplication>(argc, argv);
-        WritePicture(Dir, "shuter01.bmp", {573, 129}, QColor(0x80, 0x80, 0x80));
-        WritePicture(Dir, "mesback.bmp", {585, 137}, MessageBack);
-        WritePicture(Dir, "sky.bmp", {640, 480}, Sky);
-    }
 
     // Starts the game on the scenario and waits for the main window, the message window and the
     // palette it opens with.
@@ -81,9 +66,6 @@ protected:
         });
     }
 
-    TSession Session;
-    TScenarioDir Dir;
-    std::unique_ptr<QGuiApplication> Application;
     QRect Client, Message, Palette;
     QString MainId, MessageId, PaletteId;
 };
