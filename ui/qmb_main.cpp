@@ -8,6 +8,7 @@
 #include "meswin.h"
 #include "musicplayer.h"
 #include "pagelog.h"
+#include "playerkeys.h"
 #include "progress.h"
 #include "scriptnotice.h"
 #include "showmessage.h"
@@ -107,6 +108,10 @@ TDorazuMain::TDorazuMain()
 
 TDorazuMain::~TDorazuMain() {
     StopThreads();
+    // The keys' filter sees the focus leave as the window closes in QWidget's destructor, when
+    // nothing of this class is left to hand a key to.
+    delete PlayerKeys;
+    PlayerKeys = nullptr;
 }
 
 void TDorazuMain::StartStory(const std::string &firstFile) {
