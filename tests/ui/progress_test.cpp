@@ -94,6 +94,8 @@ protected:
     static void PlayToTheEnd(TGame &game, const std::string &first) {
         game.Main().StartStory(first);
         ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
+        // Joined, so the story thread's last writes to the state are ours to read.
+        ASSERT_TRUE(game.Main().Story->Stop());
         EXPECT_EQ(game.Main().Story->LastError(), "");
         game.Main().Progress->Flush();
     }
