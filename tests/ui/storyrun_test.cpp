@@ -192,7 +192,11 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
         playTo(false);
         if (!atNotice) {
             ASSERT_TRUE(Until([&] { return steps[restartAt].reached(game); }));
-            EXPECT_EQ(ThreadCount(), threads) << "a thread of the first run is still there";
+            // A thread that is ending, or one the toolkit keeps for itself, may come and go
+            // meanwhile; one of the first run would stay.
+            EXPECT_TRUE(Until([&] { return ThreadCount() <= threads; }))
+                << ThreadCount() << " threads against " << threads
+                << ": a thread of the first run is still there";
             EXPECT_EQ(drawn, firstRun);
             EXPECT_EQ(main->StoryState.ParamValues[0], random);
         }
