@@ -137,6 +137,10 @@ public:
     }
 
     // --- what the player sees, through the game's views ---
+    void PictureShow(const std::string &file) override {
+        TScriptedPlayer::PictureShow(file);
+        if (Shots) Shots->PictureShow(file);
+    }
     void SetMessageShow(bool on) override {
         TScriptedPlayer::SetMessageShow(on);
         if (Shots) Shots->MessageShow(on);
@@ -249,11 +253,10 @@ private:
     }
 };
 
-void ShowScreens(TPathPlayer &player, const std::string &name, bool pages,
-                 const std::string &shotsDir) {
-    if (!pages && shotsDir.empty()) return;
-    player.Shots = std::make_unique<TPageShots>();
-    player.ShotsDir = shotsDir;
+void ShowScreens(TPathPlayer &player, const std::string &name, const TQMBPlay &play) {
+    if (!play.Pages && play.ShotsDir.empty()) return;
+    player.Shots = std::make_unique<TPageShots>(play.MessageWindow);
+    player.ShotsDir = play.ShotsDir;
     player.ShotName = name;
 }
 
@@ -283,7 +286,7 @@ std::vector<std::string> TQMBPlay::PlayOnce() {
     player.MaxShown = MaxShown;
     player.MaxFiles = MaxFiles;
     player.WithParameters = true;
-    ShowScreens(player, "run", Pages, ShotsDir);
+    ShowScreens(player, "run", *this);
     player.JsonSink = [&](const std::string &line) { Emit(lines, line); };
     if (Resume) {
         Resume->PutStory(player.StoryState);
@@ -327,7 +330,7 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         ++EngineRuns;
         char name[16];
         std::snprintf(name, sizeof name, "p%04d", EngineRuns);
-        ShowScreens(player, name, Pages, ShotsDir);
+        ShowScreens(player, name, *this);
         bool merged = false;
         try {
             player.PlayStory();

@@ -32,6 +32,9 @@ public:
     // section, the number of paths that ran it, and file:line of those that no run reached.
     bool Coverage = false;
     std::string ShotsDir;
+    // The shots show the message window, as the configuration starts; switched off, the picture
+    // screen with the message view over it, as the player who unchecks it sees them.
+    bool MessageWindow = true;
     // Gets each line as soon as it is known; the runs then keep no lines of their own.
     std::function<void(const std::string &)> Output;
 

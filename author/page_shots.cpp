@@ -2,11 +2,17 @@
 
 #include "QMBKernel.h"
 #include "bitmap.h"
+#include "image.h"
 #include "letterpad.h"
 #include "message.h"
+#include "screen.h"
 
-TPageShots::TPageShots()
-    : MainMessage(std::make_unique<TMessage>()), WinMessage(std::make_unique<TMessage>()) {
+TPageShots::TPageShots(bool messageWindowOn)
+    : MessageWindowOn(messageWindowOn), ScreenView(std::make_unique<TImage>()),
+      MainMessage(std::make_unique<TMessage>()), WinMessage(std::make_unique<TMessage>()) {
+    // Blank until the story shows a picture, in the form's colour, as the main window's.
+    ScreenView->setBackgroundRole(QPalette::Button);
+    ScreenView->resize(Screen::Area.size());
     MainMessage->PieceDrawn = [this](const QString &piece, QRect cell) {
         LinePitch = cell.height() + TMessage::LineGap;
         Rows[cell.y()] += piece.toStdString();
@@ -20,12 +26,15 @@ TPageShots::TPageShots()
 
 TPageShots::~TPageShots() = default;
 
+void TPageShots::PictureShow(const std::string &file) {
+    QImage picture;
+    if (LoadBitmap(file, picture)) ScreenView->SetPicture(picture);
+}
+
 void TPageShots::MessageShow(bool on) {
+    MessageShown = on;
     if (!on) return;
-    // Only the size of the main view's background counts for where its lines break.
-    QImage back(TMessage::DesignSize, QImage::Format_RGB32);
-    back.fill(QColor(0, 0, 128));
-    MainMessage->SetBackground(back);
+    MainMessage->SetBackground(Screen::MessageBackground(ScreenView->Shown()));
     WinMessage->Clear();
     Rows.clear();
 }
@@ -75,7 +84,12 @@ TPageShots::TPage TPageShots::Page() const {
         if (page.Lines.size() <= row) page.Lines.resize(row + 1);
         page.Lines[row] += text;
     }
-    page.Picture = WinMessage->size().isEmpty() ? MainMessage->Shown() : WinMessage->Shown();
+    if (!MessageShown)
+        page.Picture = ScreenView->Shown();
+    else if (MessageWindowOn && !WinMessage->size().isEmpty())
+        page.Picture = WinMessage->Shown();
+    else
+        page.Picture = Screen::WithMessage(ScreenView->Shown(), MainMessage->Shown());
     return page;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class TImage;
 class TMessage;
 class TLetterpad;
 
@@ -19,16 +20,22 @@ class TLetterpad;
 class TPageShots {
 public:
     // One screen the player clicks away: its lines as the view drew them, top to bottom, a line
-    // with nothing drawn on it as "", and the picture the player sees.
+    // with nothing drawn on it as "", and the picture the player sees: the message window, or
+    // with the window switched off the picture screen with the view over it; with the display
+    // switched off the screen alone.
     struct TPage {
         std::vector<std::string> Lines;
         QImage Picture;
     };
 
-    TPageShots();
+    // The configuration's "イベントメッセージをウィンドウ表示にする", checked as the game starts.
+    explicit TPageShots(bool messageWindowOn = true);
     ~TPageShots();
 
-    // The message display switched on: both views start a fresh page, as the main window's do.
+    // A picture on the screen, when it loads.
+    void PictureShow(const std::string &file);
+    // The message display switched on or off: switched on, the main view gets its background
+    // from the screen as it stands and both views start a fresh page, as the main window's do.
     void MessageShow(bool on);
     // One event message, drawn as the event message thread draws it: every page up to the click
     // that ends it. The last page stays in the views, and the next message goes on on it.
@@ -45,6 +52,9 @@ public:
     TMessage &WindowView() const { return *WinMessage; }
 
 private:
+    bool MessageWindowOn;
+    bool MessageShown = false;
+    std::unique_ptr<TImage> ScreenView; // the main window's picture screen
     // The main window's view decides where a page ends; the message window's view, over
     // "mesback.bmp", is what the player sees by default.
     std::unique_ptr<TMessage> MainMessage;

@@ -1,8 +1,10 @@
 // qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
-//          [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR] [--resume FILE]:
+//          [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]
+//          [--no-message-window] [--resume FILE]:
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
 // as soon as it is known. --resume goes on from a player's save, its dice included. --pages and
-// --shots lay the screens out with the game's own views, offscreen. Exit status 0 when every run
+// --shots lay the screens out with the game's own views, offscreen; --no-message-window shows the
+// shots as a player who switched the message window off sees them. Exit status 0 when every run
 // reached "end", 1 when one ended with an error, such as a run that reached a bound of
 // --max-shown or --max-files; 65 for a save that can't be used.
 
@@ -25,7 +27,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
                  "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] "
-                 "[--shots DIR] [--resume FILE]\n";
+                 "[--shots DIR] [--no-message-window] [--resume FILE]\n";
     return 64;
 }
 
@@ -54,6 +56,8 @@ int main(int argc, char **argv) {
             play.Coverage = true;
         } else if (option == "--pages") {
             play.Pages = true;
+        } else if (option == "--no-message-window") {
+            play.MessageWindow = false;
         } else if (option == "--shots" && hasValue) {
             play.ShotsDir = std::filesystem::absolute(argv[++at]).string();
         } else if (option == "--choose" && hasValue) {

@@ -10,6 +10,7 @@
 #include "pagelog.h"
 #include "playerkeys.h"
 #include "progress.h"
+#include "screen.h"
 #include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
@@ -20,7 +21,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QTabWidget>
 
 #include <ctime>
@@ -46,12 +46,12 @@ TDorazuMain::TDorazuMain()
     MainScreen = new TImage(client);
     MainScreen->setObjectName("MainScreen");
     MainScreen->setBackgroundRole(QPalette::Button);
-    MainScreen->setGeometry(0, 0, 632, 401);
+    MainScreen->setGeometry(Screen::Area);
     connect(MainScreen, &TImage::Click, this, &TDorazuMain::MainScreenClick);
 
     MainMessage = new TMessage(client);
     MainMessage->setObjectName("MainMessage");
-    MainMessage->move(24, 248);
+    MainMessage->move(Screen::MessageAt);
     MainMessage->hide();
     MainMessage->installEventFilter(this);
 
@@ -243,24 +243,7 @@ void TDorazuMain::SetMessageShow(bool on) {
         MessageShown = false;
         return;
     }
-    // Blue under a grey frame, ANDed with what the screen shows under the view: inside the frame
-    // only the picture's blue is left, on the frame only the top bit of each colour.
-    const QRect area(MainMessage->pos(), TMessage::DesignSize);
-    QImage back(area.size(), QImage::Format_RGB32);
-    back.fill(QColor(0, 0, 255));
-    {
-        QPainter painter(&back);
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawRect(0, 0, back.width() - 1, back.height() - 1);
-    }
-    const QImage under = MainScreen->Shown().copy(area);
-    for (int y = 0; y < back.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(back.scanLine(y));
-        const auto *screen = reinterpret_cast<const QRgb *>(under.constScanLine(y));
-        for (int x = 0; x < back.width(); ++x)
-            line[x] &= screen[x];
-    }
-    MainMessage->SetBackground(back);
+    MainMessage->SetBackground(Screen::MessageBackground(MainScreen->Shown()));
     MessageWindow->WinMessage->Clear();
     if (PageLog) PageLog->Cleared();
     MessageShown = true;

@@ -1,20 +1,44 @@
 // qmb-play --pages and --shots against the game itself: each page the tool lays out is the page the
-// message window shows the player at that click, pixel for pixel, read back from the PNG file the
-// tool wrote; the tool's lines are those the view drew.
+// player sees at that click, pixel for pixel, read back from the PNG file the tool wrote: the
+// message window, or with it switched off the main window's screen and view; the tool's lines are
+// those the view drew.
 
 #include "QMBPlay.h"
 #include "game.h"
 #include "message.h"
+#include "screen.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The tool's page lines and the names of the pictures it wrote for them, run in the game's folder.
+std::vector<std::string> ToolShots(TGame &game, TQMBPlay &play) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(game.Dir.Path);
+    play.Pages = true;
+    play.ShotsDir = (game.Dir.Path / "shots").string();
+    std::filesystem::create_directories(play.ShotsDir);
+    const std::vector<std::string> lines = play.PlayOnce();
+    std::filesystem::current_path(previous);
+    std::vector<std::string> shots;
+    for (const std::string &line : lines) {
+        if (line.rfind(R"({"type":"page")", 0) != 0) continue;
+        // A page without its picture gives a name that won't load.
+        const size_t at = line.find(R"("shot":")");
+        shots.push_back(at == std::string::npos
+                            ? std::string()
+                            : line.substr(at + 8, line.find('"', at + 8) - at - 8));
+    }
+    return shots;
+}
 
 // How many of the character fill the first line of the message view, as it breaks them.
 int CharactersToFillALine() {
@@ -30,10 +54,11 @@ int CharactersToFillALine() {
     return first;
 }
 
-// The game's event messages as the player sees them: the message window's view at each click the
-// event message thread waits for. Waits of the story itself (clickwait) are clicked through, and
-// a choice is answered with its first phrase as a drop sets it.
-std::vector<QImage> PlayedPages(TGame &game, size_t count) {
+// The game's event messages as the player sees them, as Seen takes them from the game, at each
+// click the event message thread waits for. Waits of the story itself (clickwait) are clicked
+// through, and a choice is answered with its first phrase as a drop sets it.
+std::vector<QImage> PlayedPages(TGame &game, size_t count,
+                                const std::function<QImage(TGame &)> &seen) {
     std::vector<QImage> pages;
     TDorazuMain &main = game.Main();
     const auto atPage = [&] {
@@ -49,7 +74,7 @@ std::vector<QImage> PlayedPages(TGame &game, size_t count) {
             }))
             break;
         if (atPage()) {
-            pages.push_back(game.MessageWindow().WinMessage->Shown());
+            pages.push_back(seen(game));
             TGame::Click(main.MainScreen);
             TGame::WaitFor([&] { return !main.StoryState.ClickFlag && !atPage(); });
         } else if (main.LastWait == TWait::Choice) {
@@ -87,26 +112,13 @@ TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
         SCOPED_TRACE(test.Name);
         TGame game;
         game.Write("title.mle", "<ml_event><meswinon>" + test.Event + "</ml_event><fileread end>");
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(game.Dir.Path);
         TQMBPlay play;
-        play.Pages = true;
-        play.ShotsDir = (game.Dir.Path / "shots").string();
-        std::filesystem::create_directories(play.ShotsDir);
-        std::vector<std::string> lines = play.PlayOnce();
-        std::filesystem::current_path(previous);
-
-        std::vector<std::string> shots;
-        for (const std::string &line : lines) {
-            if (line.rfind(R"({"type":"page")", 0) != 0) continue;
-            const size_t at = line.find(R"("shot":")");
-            ASSERT_NE(at, std::string::npos) << line;
-            shots.push_back(line.substr(at + 8, line.find('"', at + 8) - at - 8));
-        }
+        const std::vector<std::string> shots = ToolShots(game, play);
         ASSERT_FALSE(shots.empty());
 
         game.Start();
-        const std::vector<QImage> played = PlayedPages(game, shots.size());
+        const std::vector<QImage> played = PlayedPages(
+            game, shots.size(), [](TGame &game) { return game.MessageWindow().WinMessage->Shown(); });
         ASSERT_EQ(played.size(), shots.size()) << "the game showed fewer pages than the tool";
         for (size_t page = 0; page < shots.size(); ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1) + ": " + shots[page]);
@@ -149,3 +161,49 @@ TEST(Pages, AFullLineFollowedByABreakShowsABlankLine) {
 }
 
 } // namespace
+
+// With the message window switched off the player sees the picture screen with the view over it,
+// its background blended from the picture shown when the display came on; a later picture shows
+// around the view and not under it, and text drawn with the display off leaves the screen alone.
+TEST(Pages, WithTheWindowSwitchedOffEachShotIsTheMainWindowAtThatClick) {
+    TGame game;
+    QImage screen(Screen::Area.size(), QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            screen.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, (x + y) & 255));
+    screen.save(QString::fromStdString((game.Dir.Path / "screen.bmp").string()), "BMP");
+    game.Picture("other.bmp", {400, 300}, QColor(250, 200, 30));
+    game.Write("title.mle", "<ml_event><picture screen.bmp><meswinon>一ページ目<pause>二ページ目"
+                            "<picture other.bmp>三ページ目<clickwait><meswinoff>見えない文"
+                            "</ml_event><fileread end>");
+    TQMBPlay play;
+    play.MessageWindow = false;
+    const std::vector<std::string> shots = ToolShots(game, play);
+    ASSERT_EQ(shots.size(), 4u);
+
+    game.Start();
+    game.Main().MessageWindowOn = false; // the story asks for the display only once it runs
+    // The client area as the toolkit paints it; the screen reaches 2 pixels past it.
+    const QRect client(QPoint(0, 0), game.Main().centralWidget()->size());
+    const std::vector<QImage> played = PlayedPages(game, shots.size(), [&](TGame &game) {
+        return game.Main().centralWidget()->grab(client).toImage();
+    });
+    ASSERT_EQ(played.size(), shots.size());
+    for (size_t page = 0; page < shots.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1) + ": " + shots[page]);
+        QImage shot;
+        ASSERT_TRUE(shot.load(QString::fromStdString(play.ShotsDir + "/" + shots[page])));
+        EXPECT_EQ(shot.size(), Screen::Area.size());
+        EXPECT_EQ(shot.copy(client).convertToFormat(QImage::Format_RGB32),
+                  played[page].convertToFormat(QImage::Format_RGB32));
+    }
+    // Not a blank screen passing for a blank screen: the last shot is the new picture alone, the
+    // second has the view over it.
+    QImage last, second;
+    ASSERT_TRUE(last.load(QString::fromStdString(play.ShotsDir + "/" + shots[3])));
+    ASSERT_TRUE(second.load(QString::fromStdString(play.ShotsDir + "/" + shots[2])));
+    const QPoint inView = Screen::MessageAt + QPoint(40, 40);
+    EXPECT_EQ(last.pixelColor(inView), QColor(250, 200, 30));
+    EXPECT_NE(second.pixelColor(inView), QColor(250, 200, 30));
+    EXPECT_EQ(second.pixelColor(10, 10), QColor(250, 200, 30));
+}
