@@ -9,8 +9,6 @@
 #include <QThread>
 
 #include <chrono>
-#include <filesystem>
-#include <unistd.h>
 
 TSession::~TSession() {
     for (QProcess *process : {&Game, &WindowManager, &Server})
@@ -21,18 +19,18 @@ TSession::~TSession() {
 }
 
 bool TSession::Start() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        Display = 100 + (getpid() + attempt) % 400;
-        if (std::filesystem::exists("/tmp/.X" + std::to_string(Display) + "-lock")) continue;
-        Server.start("Xvfb", {QStringLiteral(":%1").arg(Display), "-screen", "0", "1024x768x24",
-                              "-nolisten", "tcp"});
-        if (!Server.waitForStarted(5000)) return false;
-        const QString display = QStringLiteral(":%1").arg(Display);
-        qputenv("DISPLAY", display.toUtf8());
-        if (WaitFor([&] { return Run("xdotool", {"getmouselocation"}); }, 10000)) break;
-        Server.kill();
-        Server.waitForFinished();
-    }
+    // The server picks a free display itself and writes its number on its output once it
+    // listens, so that tests started together never race for one.
+    Server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!Server.waitForStarted(5000)) return false;
+    QByteArray number;
+    while (!number.contains('\n') && Server.waitForReadyRead(30000))
+        number += Server.readAllStandardOutput();
+    bool read = false;
+    Display = number.trimmed().toInt(&read);
+    if (!read) return false;
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::number(Display));
+    if (!WaitFor([&] { return Run("xdotool", {"getmouselocation"}); }, 10000)) return false;
     if (Server.state() != QProcess::Running) return false;
     // The window manager is up once it answers for the display; one that died on the way (it
     // happens when it starts in the same instant as the server) is started again.
