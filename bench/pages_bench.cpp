@@ -1,6 +1,7 @@
 // What laying pages out costs the play-tester: every path of the bundled story with --pages
-// against plain qmb-play, and one run with --shots, its time divided by the pages and letters it
-// wrote (scripts/bench.sh divides). Read the first as a ratio of one run.
+// against plain qmb-play, and one run with --shots (with and without the message window), its
+// time divided by the pages and letters it wrote (scripts/bench.sh divides). Read the first as a
+// ratio of one run.
 
 #include "QMBPlay.h"
 
@@ -46,6 +47,7 @@ void Shots(benchmark::State &state) {
     for (auto _ : state) {
         TQMBPlay play;
         play.ShotsDir = folder.string();
+        play.MessageWindow = state.range(0) != 0;
         play.Output = [&](const std::string &line) {
             pictures += line.find("\"shot\":") != std::string::npos;
         };
@@ -54,7 +56,8 @@ void Shots(benchmark::State &state) {
     state.counters["pictures"] = double(pictures) / double(state.iterations());
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(Shots)->Unit(benchmark::kMillisecond);
+// The message window's view alone, or the whole screen with the view over it.
+BENCHMARK(Shots)->ArgName("window")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

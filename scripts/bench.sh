@@ -41,7 +41,8 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     if run["name"].startswith("Shots") and run.get("aggregate_name") == "median":
         time, pictures = run["real_time"], int(run["pictures"])
         each = time / pictures
-        print(f"--shots on one path of the sample: {time:.1f} ms for {pictures} pictures, "
+        print(f"--shots on one path of the sample ({run['name'].split('/')[1]}): "
+              f"{time:.1f} ms for {pictures} pictures, "
               f"{each:.2f} ms a picture (medians)")' "$out/pages_bench.json"
 run letters_bench
 python3 "$root/bench/ratios.py" "$out/letters_bench.json" \
