@@ -27,9 +27,6 @@ public:
     explicit TStory(TQMBHost &host, std::string firstFile = "title.mle", QObject *parent = nullptr);
     ~TStory() override;
 
-    // Where the chain begins; starting again begins there too.
-    const std::string &First() const { return FirstFile; }
-
     // The title engine of the running story; null before and after the run. Set on the story
     // thread, and may be read on any.
     std::atomic<TQMBGeneral *> Engine{nullptr};

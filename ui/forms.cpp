@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "progress.h"
 #include "showmessage.h"
+#include "storyrun.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,6 +70,10 @@ int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &s
         options.StartFile != "title.mle" || !options.Settings.empty() || options.Seed;
     const std::string first = authored ? options.StartFile : forms.Main->Progress->StartFile();
     TCommandLine::Apply(options, *forms.Main);
+    forms.Main->StoryRun->FirstFile = options.StartFile;
+    forms.Main->StoryRun->Prepare = [options, main = forms.Main.get()] {
+        TCommandLine::Apply(options, *main);
+    };
     forms.Main->StartStory(first);
     forms.Main->show();
     if (shown) shown(forms);

@@ -93,12 +93,12 @@ void TStoryRun::Finish() {
     if (Main.Story && !Main.Story->isFinished()) return;
     if (Main.EventThread && !Main.EventThread->isFinished()) return;
     Waiting.stop();
-    const std::string first = Main.Story ? Main.Story->First() : std::string("title.mle");
     Main.StopThreads();
     // The ended threads' last word to the window (a message done, an error) is for the old run.
     QCoreApplication::sendPostedEvents(&Main, QEvent::MetaCall);
     Reset();
-    Main.StartStory(first);
+    if (Prepare) Prepare();
+    Main.StartStory(FirstFile);
     emit Restarted();
 }
 

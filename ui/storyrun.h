@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QLabel;
 class TDorazuMain;
@@ -26,6 +27,12 @@ public:
 
     // Where the next run's random numbers start; the clock's seconds, as at start-up.
     std::function<std::uint32_t()> Seed;
+    // Where "はじめから" begins: the story's first file, or the author's --start. A run that went
+    // on from a save begins again here too, not at the save's file.
+    std::string FirstFile = "title.mle";
+    // What each new run is given once the window is reset, as start-up gave the first: the
+    // command line's --set and --seed.
+    std::function<void()> Prepare;
 
     // A story thread has been started: its end is watched.
     void Watch(TStory &story);

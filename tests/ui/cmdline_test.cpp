@@ -5,9 +5,11 @@
 #include "cmdline.h"
 #include "forms.h"
 #include "scenario_dir.h"
+#include "storyrun.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -161,6 +163,49 @@ TEST(CommandLine, TheSameSeedGivesTheSameDice) {
     EXPECT_EQ(dice({"--seed", "4000000000"}), std::make_pair(first, second));
     EXPECT_EQ(dice({"--seed", "4000000000"}), std::make_pair(first, second));
     EXPECT_NE(dice({"--seed", "17"}), std::make_pair(first, second));
+}
+
+// "はじめから" begins the run again as the command line asked for it: at --start's file, with the
+// --set values and the --seed dice, not at "title.mle" with nothing set.
+TEST(CommandLine, ARestartBeginsAgainAsTheCommandLineAsked) {
+    TScenarioDir dir;
+    Picture(dir, "red.bmp", QColor(200, 0, 0));
+    Picture(dir, "green.bmp", QColor(0, 200, 0));
+    dir.Write("title.mle", "<ml_event><picture red.bmp></ml_event><fileread end>");
+    dir.Write("flags.mle", "<ml_event><parmset dice 0 1000000><flagunless met>"
+                           "<picture red.bmp></flagunless><parmge count 7><picture green.bmp>"
+                           "</parmge></ml_event><fileread end>");
+    const QString folder = QString::fromStdString(dir.Path.string());
+    struct TSeen {
+        QColor Shown;
+        std::int32_t Dice = 0, Count = 0;
+    };
+    std::vector<TSeen> runs;
+    bool restarted = false;
+    const TRun run = Play(
+        Options({"--start", "flags.mle", "--set", "met=1", "--set", "count=7", "--seed", "17",
+                 folder}),
+        [&](TForms &forms) {
+            TDorazuMain &main = *forms.Main;
+            if (!Ended(forms) || (!runs.empty() && !restarted)) return false;
+            runs.push_back({main.MainScreen->Picture.pixelColor(5, 5), Parameter(main, "dice"),
+                            Parameter(main, "count")});
+            if (runs.size() == 2) return true;
+            QObject::connect(main.StoryRun, &TStoryRun::Restarted, [&] { restarted = true; });
+            main.findChild<QAction *>("menu_restart")->trigger();
+            return false;
+        });
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_TRUE(run.Done);
+    ASSERT_EQ(runs.size(), 2u);
+    TQMBRandom random;
+    random.Seed(17);
+    const std::int32_t dice = random.Next(1000000);
+    for (const TSeen &seen : runs) {
+        EXPECT_EQ(seen.Shown, QColor(0, 200, 0));
+        EXPECT_EQ(seen.Count, 7);
+        EXPECT_EQ(seen.Dice, dice);
+    }
 }
 
 TEST(CommandLine, AFolderWithoutTheFirstFileIsToldAndEndsWithStatusTwo) {

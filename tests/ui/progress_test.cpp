@@ -12,6 +12,7 @@
 #include "progress.h"
 #include "resumedialog.h"
 #include "savefile.h"
+#include "storyrun.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,14 @@ TEST_F(Progress, SavesAtEachFileAndGoesOnFromTheSave) {
     EXPECT_EQ(game.Forms->MessageWindow->pos(), messagePlace);
     PlayToTheEnd(game, next);
     EXPECT_EQ(again.StoryState.ParamValues[0], 16) << "6 kept, 10 added as met was kept";
+    EXPECT_EQ(again.StoryState.YouName, Euc("ユキ"));
+    // "はじめから" after going on from the save begins at the story's first file, not the save's.
+    bool restarted = false;
+    QObject::connect(again.StoryRun, &TStoryRun::Restarted, [&] { restarted = true; });
+    again.findChild<QAction *>("menu_restart")->trigger();
+    ASSERT_TRUE(TGame::WaitFor([&] { return restarted && again.Story->isFinished(); }));
+    ASSERT_TRUE(again.Story->Stop());
+    EXPECT_EQ(again.StoryState.ParamValues[0], 16) << "5 set by title.mle, 1 and 10 added";
     EXPECT_EQ(again.StoryState.YouName, Euc("ユキ"));
 
     Make(game);
