@@ -12,7 +12,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -193,6 +196,26 @@ TEST(Folder, TellsOnceOfEachFileThatLooksLikeUtf8) {
     };
     for (const auto &[text, utf8] : texts)
         EXPECT_EQ(TScenarioFolder::LooksUtf8(text), utf8) << text;
+}
+
+// The command is pasted into a shell as it stands, and a scenario from anywhere names its files:
+// whatever the name holds, the command converts that file and runs nothing else.
+TEST(Folder, TheConversionCommandConvertsTheFileWhateverItsName) {
+    for (const std::string name :
+         {"it's.mle", "a'$(touch ran)'.mle", "$(touch ran).mle", "-n.mle", "a b.mle"}) {
+        SCOPED_TRACE(name);
+        TScenarioDir dir;
+        dir.WriteBytes(name, "\xE3\x81\x82"); // あ in UTF-8
+        const std::string command =
+            "cd '" + dir.Path.string() + "' && " + TScenarioFolder::Utf8Conversion(name);
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream converted(dir.Path / name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}), "\xA4\xA2");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "nothing but the file";
+    }
 }
 
 } // namespace
