@@ -40,7 +40,7 @@ struct TSaveGame {
     static constexpr std::uint64_t MaxSaveBytes = std::uint64_t(64) << 20;
     static constexpr std::uint32_t MaxBodyBytes = std::uint32_t(TScenarioFolder::MaxScriptBytes);
     static constexpr std::uint32_t MaxNameBytes = 4096;
-    static constexpr std::uint32_t MaxParams = 513;     // the story's parameter store
+    static constexpr std::uint32_t MaxParams = TStoryState::ParamCapacity; // the story's store
     static constexpr std::uint32_t MaxFiled = 10000;    // letters or pictures on one page
     static constexpr std::int32_t MaxPosition = 100000; // a window's place, in pixels either way
 
