@@ -11,7 +11,7 @@ packages=(
     xvfb xauth openbox xdotool wmctrl x11-utils python3
     clang libclang-rt-14-dev
     desktop-file-utils appstream
-    debhelper dpkg-dev fakeroot lintian
+    build-essential debhelper dpkg-dev fakeroot lintian
     libfluidsynth-dev timgm6mb-soundfont
 )
 
