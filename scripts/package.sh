@@ -12,7 +12,7 @@ rm -rf "$out"
 mkdir -p "$source"
 # The files of the checkout, tracked or new, without what git ignores (the build folders).
 (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 -I{} sh -c 'test -e "{}" && printf "%s\0" "{}"' |
+    xargs -0 sh -c 'for file; do [ -e "$file" ] && printf "%s\0" "$file"; done; true' sh |
     tar --null -T - -cf -) | tar -xf - -C "$source"
 (cd "$source" && dpkg-buildpackage -us -uc -b -j"$(nproc)") >"$out/build.log" 2>&1 || {
     tail -n 40 "$out/build.log"
@@ -20,12 +20,10 @@ mkdir -p "$source"
     exit 1
 }
 ls "$out"/*.deb
-# Errors and warnings fail. The overridden tags are listed for the record in a second run, as
-# lintian fails on them too when it shows them.
+# Errors and warnings fail; the overridden tags are listed for the record.
+lintian --info --show-overrides --fail-on none "$out"/lunaletta_*.changes >"$out/lintian.txt"
 status=0
-lintian --fail-on error,warning --info "$out"/lunaletta_*.changes >"$out/lintian.txt" || status=$?
-lintian --show-overrides --fail-on none "$out"/lunaletta_*.changes | grep '^O:' >>"$out/lintian.txt" ||
-    true
+grep -q '^[EW]:' "$out/lintian.txt" && status=1
 cat "$out/lintian.txt"
 echo "lintian: $(grep -c '^E:' "$out/lintian.txt" || true) errors, $(grep -c '^W:' "$out/lintian.txt" || true) warnings, $(grep -c '^O:' "$out/lintian.txt" || true) overridden"
 exit $status
