@@ -14,8 +14,8 @@ QImage MessageBackground(const QImage &screen) {
         painter.setPen(QColor(128, 128, 128));
         painter.drawRect(0, 0, back.width() - 1, back.height() - 1);
     }
-    const QImage under = screen.convertToFormat(QImage::Format_RGB32)
-                             .copy(QRect(MessageAt, TMessage::DesignSize));
+    const QImage under =
+        screen.convertToFormat(QImage::Format_RGB32).copy(QRect(MessageAt, TMessage::DesignSize));
     for (int y = 0; y < back.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(back.scanLine(y));
         const auto *below = reinterpret_cast<const QRgb *>(under.constScanLine(y));

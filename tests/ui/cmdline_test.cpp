@@ -29,8 +29,8 @@ void Picture(const TScenarioDir &dir, const std::string &name, QColor colour) {
 // Options as the program reads them from its command line.
 TStartOptions Options(const QStringList &arguments) {
     const TCommandLine commandLine(QStringList{"qmb1"} + arguments);
-    EXPECT_FALSE(commandLine.Exit) << arguments.join(' ').toStdString() << ": "
-                                   << commandLine.Exit->Errors.toStdString();
+    EXPECT_FALSE(commandLine.Exit)
+        << arguments.join(' ').toStdString() << ": " << commandLine.Exit->Errors.toStdString();
     return commandLine.Options;
 }
 
@@ -58,13 +58,14 @@ TRun Play(const TStartOptions &options, const std::function<bool(TForms &)> &don
     QTimer looker;
     run.Status = RunGame(options, [&](TForms &forms) {
         looker.setInterval(5);
-        QObject::connect(&looker, &QTimer::timeout, [&run, &forms, &looker, &done, started = 0]() mutable {
-            run.Done = done(forms);
-            if (run.Done || ++started > 2000) {
-                looker.stop();
-                forms.Main->FileMenuQuit->trigger();
-            }
-        });
+        QObject::connect(&looker, &QTimer::timeout,
+                         [&run, &forms, &looker, &done, started = 0]() mutable {
+                             run.Done = done(forms);
+                             if (run.Done || ++started > 2000) {
+                                 looker.stop();
+                                 forms.Main->FileMenuQuit->trigger();
+                             }
+                         });
         looker.start();
     });
     return run;
@@ -102,14 +103,17 @@ TEST(CommandLine, EachOptionReachesTheStory) {
     };
     const Case cases[] = {
         {"no option: title.mle", {folder}, QColor(200, 0, 0)},
-        {"--start: the chain begins at the file", {"--start", "other.mle", folder},
+        {"--start: the chain begins at the file",
+         {"--start", "other.mle", folder},
          QColor(0, 200, 0)},
         {"--set: a flag seen by a condition, the name lowered as a tag's",
-         {"--start", "flags.mle", "--set", "MET=1", folder}, QColor(0, 200, 0)},
+         {"--start", "flags.mle", "--set", "MET=1", folder},
+         QColor(0, 200, 0)},
         {"--set: a parameter seen by a comparison",
          {"--start", "flags.mle", "--set", "met=0", "--set", "count=+7", folder},
          QColor(0, 200, 0)},
-        {"--set: a flag set to 0", {"--start", "flags.mle", "--set", "met=0", folder},
+        {"--set: a flag set to 0",
+         {"--start", "flags.mle", "--set", "met=0", folder},
          QColor(200, 0, 0)},
     };
     // The folder is found from anywhere: the game runs from elsewhere.
@@ -182,19 +186,19 @@ TEST(CommandLine, ARestartBeginsAgainAsTheCommandLineAsked) {
     };
     std::vector<TSeen> runs;
     bool restarted = false;
-    const TRun run = Play(
-        Options({"--start", "flags.mle", "--set", "met=1", "--set", "count=7", "--seed", "17",
-                 folder}),
-        [&](TForms &forms) {
-            TDorazuMain &main = *forms.Main;
-            if (!Ended(forms) || (!runs.empty() && !restarted)) return false;
-            runs.push_back({main.MainScreen->Picture.pixelColor(5, 5), Parameter(main, "dice"),
-                            Parameter(main, "count")});
-            if (runs.size() == 2) return true;
-            QObject::connect(main.StoryRun, &TStoryRun::Restarted, [&] { restarted = true; });
-            main.findChild<QAction *>("menu_restart")->trigger();
-            return false;
-        });
+    const TRun run =
+        Play(Options({"--start", "flags.mle", "--set", "met=1", "--set", "count=7", "--seed", "17",
+                      folder}),
+             [&](TForms &forms) {
+                 TDorazuMain &main = *forms.Main;
+                 if (!Ended(forms) || (!runs.empty() && !restarted)) return false;
+                 runs.push_back({main.MainScreen->Picture.pixelColor(5, 5), Parameter(main, "dice"),
+                                 Parameter(main, "count")});
+                 if (runs.size() == 2) return true;
+                 QObject::connect(main.StoryRun, &TStoryRun::Restarted, [&] { restarted = true; });
+                 main.findChild<QAction *>("menu_restart")->trigger();
+                 return false;
+             });
     EXPECT_EQ(run.Status, 0);
     ASSERT_TRUE(run.Done);
     ASSERT_EQ(runs.size(), 2u);
@@ -240,8 +244,9 @@ TEST(CommandLine, AFolderWithoutTheFirstFileIsToldAndEndsWithStatusTwo) {
 }
 
 TEST(CommandLine, ReadsEachOptionAsGiven) {
-    const TCommandLine commandLine({"qmb1", "--seed", "0", "--set", "Ａ=1", "--set", "b=-2147483648",
-                                    "--start", "first.mle", "-platform", "offscreen", "story"});
+    const TCommandLine commandLine({"qmb1", "--seed", "0", "--set", "Ａ=1", "--set",
+                                    "b=-2147483648", "--start", "first.mle", "-platform",
+                                    "offscreen", "story"});
     ASSERT_FALSE(commandLine.Exit) << commandLine.Exit->Errors.toStdString();
     const TStartOptions &options = commandLine.Options;
     EXPECT_EQ(options.Folder, "story");
@@ -298,8 +303,7 @@ TEST(CommandLine, EachBadUseShowsTheUsageAndEndsWithStatusTwo) {
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 2);
         EXPECT_EQ(program.readAllStandardOutput(), "");
-        EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()),
-                  commandLine.Exit->Errors);
+        EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()), commandLine.Exit->Errors);
     }
 }
 

@@ -117,8 +117,9 @@ TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
         ASSERT_FALSE(shots.empty());
 
         game.Start();
-        const std::vector<QImage> played = PlayedPages(
-            game, shots.size(), [](TGame &game) { return game.MessageWindow().WinMessage->Shown(); });
+        const std::vector<QImage> played = PlayedPages(game, shots.size(), [](TGame &game) {
+            return game.MessageWindow().WinMessage->Shown();
+        });
         ASSERT_EQ(played.size(), shots.size()) << "the game showed fewer pages than the tool";
         for (size_t page = 0; page < shots.size(); ++page) {
             SCOPED_TRACE("page " + std::to_string(page + 1) + ": " + shots[page]);
