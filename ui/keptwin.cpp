@@ -14,6 +14,9 @@
 
 TKeptWindow::TKeptWindow(QWidget &window, bool placedFreely)
     : QObject(&window), Window(window), PlacedFreely(placedFreely) {
+    // Shown again at every scene, it would take the focus from the main window each time: the
+    // player's keys, a held Ctrl's skipping and Alt+F4 belong there.
+    Window.setAttribute(Qt::WA_ShowWithoutActivating);
     Window.installEventFilter(this);
 }
 

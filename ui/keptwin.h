@@ -7,9 +7,9 @@ class QWidget;
 // Keeps one of the story's windows, the message window or the choice palette, with the main
 // window it belongs to. Made with the main window as its parent and as a dialog or tool window,
 // it is transient for it: the window manager minimises and restores it with the main window and
-// keeps it above it. The window manager's close (Alt+F4, a close from a task list) is refused:
-// the story would go on without its text or wait for a choice for ever. Quitting is the main
-// window's.
+// keeps it above it. Shown, it leaves the focus where it was. The window manager's close (Alt+F4,
+// a close from a task list) is refused: the story would go on without its text or wait for a
+// choice for ever. Quitting is the main window's.
 class TKeptWindow : public QObject {
 public:
     // PlacedFreely: the window manager places it as any window of its own, where a dialog would

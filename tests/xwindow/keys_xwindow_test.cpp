@@ -1,5 +1,6 @@
 // The keyboard in a real X session: keys pressed with xdotool turn the pages of one event, choose
-// a phrase from the palette, end a click wait, and the end brings the mail pages back.
+// a phrase from the palette, end a click wait, and the end brings the mail pages back; Ctrl held
+// skips to the end.
 
 #include "session.h"
 
@@ -67,6 +68,36 @@ TEST_F(RealKeys, KeysTurnThePagesOfAnEventAndChooseAPhrase) {
         return CountColour(Session.Shot(client), Grass) < 630 * 401 / 4;
     })) << "the mail pages did not come back at the end";
     EXPECT_EQ(Session.Game.state(), QProcess::Running);
+    Session.Run("wmctrl", {"-c", "Lunaletta for Tovex"});
+    EXPECT_TRUE(Session.Game.waitForFinished(5000));
+}
+
+// Ctrl held skips on through scene after scene: the message window, shown again at each scene,
+// leaves the focus with the main window, where the held key is.
+TEST_F(RealKeys, CtrlHeldSkipsOnThroughEveryScene) {
+    std::string story = "<ml_event><picture sky.bmp>";
+    for (const char *scene : {"いち", "に", "さん"}) {
+        story += "<meswinon>";
+        for (int page = 0; page < 4; ++page)
+            story += std::string(scene) + "<pause>";
+        story += "<picture sky.bmp><meswinoff>"; // shown before the display goes off
+    }
+    Dir.Write("title.mle", story + "<picture grass.bmp></ml_event><fileread end>");
+    ASSERT_TRUE(Session.StartGame(Dir));
+    QRect main, message;
+    ASSERT_TRUE(
+        Session.WaitFor([&] { return Session.FindWindow("Lunaletta for Tovex", main); }, 60000));
+    const QRect client(main.x(), main.bottom() + 1 - 401, main.width(), 401);
+    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("Story message", message); }));
+    ASSERT_TRUE(Session.WaitFor([&] {
+        return CountColour(Session.Shot(message), MessageBack) < 585 * 137 - 200;
+    })) << "no text on the message window";
+
+    ASSERT_TRUE(Session.Run("xdotool", {"keydown", "ctrl"}));
+    const bool ended =
+        Session.WaitFor([&] { return CountColour(Session.Shot(client), Grass) > 0; });
+    Session.Run("xdotool", {"keyup", "ctrl"});
+    EXPECT_TRUE(ended) << "skipping stopped before the end";
     Session.Run("wmctrl", {"-c", "Lunaletta for Tovex"});
     EXPECT_TRUE(Session.Game.waitForFinished(5000));
 }
