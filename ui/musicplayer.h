@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -42,7 +41,6 @@ public:
     QString Missing() const;
     // The check box: on plays the tune asked for last at once, off stops the sound at once.
     void SetOn(bool on);
-    bool On() const { return IsOn; }
     // A tune the story asks for, by its file name in the scenario folder: played in a loop while
     // music is on, in place of the one playing; the same name again goes on playing. A file that
     // can't be played stops the music, with one box for each such name.

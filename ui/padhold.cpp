@@ -22,9 +22,3 @@ void TPadHold::ReleaseAll() {
             pair.List->setEnabled(true);
         }
 }
-
-bool TPadHold::Held(const QWidget *pad) const {
-    for (const TPair &pair : Pairs)
-        if (pair.Pad == pad) return pair.Held;
-    return false;
-}

@@ -16,7 +16,6 @@ public:
     void Hold(QWidget *pad);
     // The section is done with every pad it wrote on.
     void ReleaseAll();
-    bool Held(const QWidget *pad) const;
 
 private:
     struct TPair {
