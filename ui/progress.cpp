@@ -84,10 +84,6 @@ std::string TProgressSave::SavePath(const std::string &scenarioFolder) {
         .string();
 }
 
-std::string TProgressSave::SavePath() const {
-    return Path;
-}
-
 void TProgressSave::Keep(const std::string &file) {
     if (!On()) return;
     // A name the chain can't read would only make a save that is refused at the next start.
@@ -99,7 +95,7 @@ void TProgressSave::Keep(const std::string &file) {
     save.NextFile = file;
     save.TakeStory(Main.StoryState);
     Main.DoSync([&] { TakeWindow(save); });
-    Writer->Post(SavePath(), std::move(save));
+    Writer->Post(Path, std::move(save));
 }
 
 void TProgressSave::Flush() {
@@ -154,7 +150,7 @@ void TProgressSave::PutBack(const TSaveGame &save) {
 
 std::string TProgressSave::StartFile() {
     const std::string first = "title.mle";
-    const std::string path = SavePath();
+    const std::string &path = Path;
     if (!On() || !TSaveFile::Exists(path)) return first;
     TSaveGame save;
     try {

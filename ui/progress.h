@@ -32,8 +32,7 @@ public:
     // Where this scenario folder's save is kept: the user's data folder, a name made from the
     // folder's absolute path. The scenario folder is the working directory at start-up.
     static std::string SavePath(const std::string &scenarioFolder);
-    std::string SavePath() const;
-    const std::string Path;
+    const std::string Path; // this folder's
 
     // The file the story begins with: "title.mle", or the saved file when the player chooses
     // "つづきから", the save's state then put back. A save that can't be used is told in a box
