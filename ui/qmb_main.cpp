@@ -91,12 +91,11 @@ TDorazuMain::TDorazuMain()
     connect(menu_config, &QAction::triggered, this, &TDorazuMain::menu_configClick);
 
     // The shutter closes the letter pads and the album until a letter or a picture is shown.
-    QImage shutter;
-    if (!LoadBitmap("shuter01.bmp", shutter)) ShowMessage(CannotOpen("shuter01.bmp"));
-    Writeing->SetPaper(shutter);
-    PostLetter->SetPaper(shutter);
-    CarbonCopy->SetPaper(shutter);
-    Album1->SetPicture(shutter);
+    if (!LoadBitmap("shuter01.bmp", Shutter)) ShowMessage(CannotOpen("shuter01.bmp"));
+    Writeing->SetPaper(Shutter);
+    PostLetter->SetPaper(Shutter);
+    CarbonCopy->SetPaper(Shutter);
+    Album1->SetPicture(Shutter);
 
     StoryState.Random.Seed(std::uint32_t(std::time(nullptr)));
     MailManeger->hide();

@@ -100,6 +100,7 @@ public:
     TStoryState StoryState;
     std::unique_ptr<TStory> Story;
     std::string EventText;
+    QImage Shutter; // "shuter01.bmp", read at start-up: closes the pads and the album
     bool MusicRequested = false;
     bool MessageWindowOn = true;
     bool MessageShown = false;

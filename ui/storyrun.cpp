@@ -1,7 +1,6 @@
 #include "storyrun.h"
 
 #include "backlog.h"
-#include "bitmap.h"
 #include "fonts.h"
 #include "letterscroll.h"
 #include "meswin.h"
@@ -81,12 +80,12 @@ void TStoryRun::Restart() {
     Main.Skipper->Hold(false);
     if (Main.Story) Main.Story->RequestStop();
     Main.CloseModalDialogs();
-    Waiting.setProperty("visible", Main.isVisible());
+    WasVisible = Main.isVisible();
     Waiting.start();
 }
 
 void TStoryRun::Finish() {
-    if (Waiting.property("visible").toBool() && !Main.isVisible()) {
+    if (WasVisible && !Main.isVisible()) {
         Waiting.stop(); // the player quit meanwhile: quitting joins them
         return;
     }
@@ -163,18 +162,16 @@ void TStoryRun::Reset() {
         list->clear();
     for (QComboBox *select : {Main.ReceiveSelect, Main.SendSelect, Main.AlbumSelect})
         select->clear();
-    QImage shutter; // told once at start-up when it can't be loaded
-    LoadBitmap("shuter01.bmp", shutter);
     for (TLetterpad *pad : {Main.Writeing, Main.PostLetter, Main.CarbonCopy}) {
         pad->TextFont.Font.setBold(false);
         pad->TextFont.Colour = Qt::black;
-        pad->SetPaper(shutter);
+        pad->SetPaper(Main.Shutter);
         Main.LetterScrolls->Open(pad);
     }
     Main.AlbumSwitch->setChecked(false);
     Main.Album1->setFixedSize(413, 309);
     Main.Album1->SetStretch(true);
-    Main.Album1->SetPicture(shutter);
+    Main.Album1->SetPicture(Main.Shutter);
     Main.AlbumScroll->horizontalScrollBar()->setValue(0);
     Main.AlbumScroll->verticalScrollBar()->setValue(0);
 }

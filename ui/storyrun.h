@@ -47,7 +47,8 @@ signals:
 private:
     TDorazuMain &Main;
     QLabel *Mark;
-    QTimer Waiting; // looks for the stopped threads to have ended
+    QTimer Waiting;          // looks for the stopped threads to have ended
+    bool WasVisible = false; // the window, when the restart began: quitting since ends the wait
     bool Ended = false;
 
     void StoryEnded();
