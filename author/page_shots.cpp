@@ -58,23 +58,22 @@ std::vector<TPageShots::TPage> TPageShots::Lay(const std::string &text) {
 }
 
 void TPageShots::ShowPage(std::string &rest, bool &waiting) {
-    const std::string text = rest;
-    rest = MainMessage->PutText(text);
-    if (!WinMessage->size().isEmpty()) WinMessage->PutText(text);
+    rest = Views().ShowPage(rest);
     waiting = MainMessage->Waiting;
 }
 
 void TPageShots::GoOnPage(std::string &rest, bool &waiting) {
-    const std::string text = rest;
-    rest = MainMessage->PutText(text);
-    if (WinMessage->Waiting) WinMessage->PutText(text);
+    rest = Views().GoOnPage(rest);
     waiting = MainMessage->Waiting;
 }
 
 void TPageShots::ClearPage() {
-    MainMessage->Clear();
-    WinMessage->Clear();
+    Views().ClearPage();
     Rows.clear();
+}
+
+TMessagePair TPageShots::Views() const {
+    return {*MainMessage, *WinMessage};
 }
 
 TPageShots::TPage TPageShots::Page() const {

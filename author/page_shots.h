@@ -11,6 +11,7 @@
 
 class TImage;
 class TMessage;
+class TMessagePair;
 class TLetterpad;
 
 // What the player sees of a run, drawn by the game's own views offscreen: every event message
@@ -67,5 +68,6 @@ private:
     void ShowPage(std::string &rest, bool &waiting);
     void GoOnPage(std::string &rest, bool &waiting);
     void ClearPage();
+    TMessagePair Views() const; // drawn as the main window draws its two
     TLetterpad &Pad(TLetterPad pad);
 };

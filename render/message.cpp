@@ -141,3 +141,23 @@ int TMessage::BottomLimit() {
 int TMessage::LinePitch() {
     return Canvas.TextHeight() + LineGap;
 }
+
+std::string TMessagePair::ShowPage(std::string_view text) {
+    std::string rest = Main.PutText(text);
+    // Without its background picture the window's view has no room to draw in.
+    if (!Window.size().isEmpty()) Window.PutText(text);
+    return rest;
+}
+
+std::string TMessagePair::GoOnPage(std::string_view rest) {
+    // Both views stopped at the same wait, unless the window's view filled its page first: then
+    // it keeps its page as it is until the click.
+    std::string left = Main.PutText(rest);
+    if (Window.Waiting) Window.PutText(rest);
+    return left;
+}
+
+void TMessagePair::ClearPage() {
+    Main.Clear();
+    Window.Clear();
+}

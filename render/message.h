@@ -71,3 +71,21 @@ private:
     int BottomLimit();
     int LinePitch();
 };
+
+// The two views an event message is drawn into a page at a time: the main window's, which decides
+// where a page ends and where it waits, and the message window's, which follows it. Whoever drives
+// them reads the main view's Waiting after each call.
+class TMessagePair {
+public:
+    TMessagePair(TMessage &main, TMessage &window) : Main(main), Window(window) {}
+
+    // A page from the start of the text; what the main view did not draw.
+    std::string ShowPage(std::string_view text);
+    // The same page after a wait.
+    std::string GoOnPage(std::string_view rest);
+    void ClearPage();
+
+private:
+    TMessage &Main;
+    TMessage &Window;
+};

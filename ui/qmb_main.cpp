@@ -208,27 +208,25 @@ void TDorazuMain::EventMessageDone() {
 
 TPageRest TDorazuMain::ShowPage(const std::string &text) {
     const TTextFont font = MainMessage->TextFont;
-    std::string rest = MainMessage->PutText(text);
+    std::string rest = MessageViews().ShowPage(text);
     if (PageLog) PageLog->Drawn(text, rest, font);
-    // Without its background picture the window's view has no room to draw in.
-    if (!MessageWindow->WinMessage->size().isEmpty()) MessageWindow->WinMessage->PutText(text);
     return {std::move(rest), MainMessage->Waiting};
 }
 
 TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
-    // Both views stopped at the same wait, unless the window's view filled its page first: then
-    // it keeps its page as it is until the click.
     const TTextFont font = MainMessage->TextFont;
-    std::string left = MainMessage->PutText(rest);
+    std::string left = MessageViews().GoOnPage(rest);
     if (PageLog) PageLog->Drawn(rest, left, font);
-    if (MessageWindow->WinMessage->Waiting) MessageWindow->WinMessage->PutText(rest);
     return {std::move(left), MainMessage->Waiting};
 }
 
 void TDorazuMain::ClearPage() {
     if (PageLog) PageLog->Cleared();
-    MainMessage->Clear();
-    MessageWindow->WinMessage->Clear();
+    MessageViews().ClearPage();
+}
+
+TMessagePair TDorazuMain::MessageViews() const {
+    return {*MainMessage, *MessageWindow->WinMessage};
 }
 
 void TDorazuMain::ScriptLooksUtf8(const std::string &file) {

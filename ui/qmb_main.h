@@ -214,6 +214,7 @@ private slots:
 
 private:
     TLetterpad *Pad(TLetterPad pad) const;
+    TMessagePair MessageViews() const;
     // The four mail pages, their components in the order of the form (qmb_pages.cpp).
     void MakePages();
     // Draws a filed letter again on a pad, from its header, body and footer.
