@@ -6,7 +6,6 @@
 
 #include "session.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -101,11 +100,6 @@ protected:
     QImage Screen() { return Session.Shot(QRect(Client.topLeft(), QSize(630, 240))); }
     bool Shows(const QImage &picture) {
         return Difference(Screen(), picture.copy(0, 0, 630, 240)) < 12;
-    }
-
-    void Keep(const QImage &shot, const char *name) {
-        const QByteArray folder = qgetenv("LUNALETTA_SCREENSHOTS");
-        if (!folder.isEmpty()) shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
     }
 
     QTemporaryDir Destination, Home;

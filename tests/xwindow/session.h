@@ -52,6 +52,11 @@ public:
 };
 
 int CountColour(const QImage &image, QColor colour);
+// Near-white pixels: the ink of the message views, which write white.
+int WhitePixels(const QImage &image);
+// Saves the shot under the name in the folder LUNALETTA_SCREENSHOTS names, for the documentation;
+// does nothing when it names none.
+void Keep(const QImage &shot, const char *name);
 void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour);
 
 // A test of the game in a real X session, skipped where a tool or the X server is missing. Its
