@@ -83,6 +83,13 @@ QString TSession::WindowId(const QString &name) {
     return Output.split('\n').first();
 }
 
+QStringList TSession::GameWindows() {
+    if (!Run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                         QString::number(Game.processId()), "--class", "."}))
+        return {};
+    return Output.split('\n');
+}
+
 QString TSession::WindowState(const QString &window) {
     if (window.isEmpty() || !Run("xprop", {"-id", window, "WM_STATE"})) return {};
     for (const QString &line : Output.split('\n')) {

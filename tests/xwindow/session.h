@@ -36,6 +36,8 @@ public:
     bool FindWindow(const QString &name, QRect &area);
     // The window whose name matches, mapped or not; empty when there is none.
     QString WindowId(const QString &name);
+    // The game's windows on screen, the popups of its lists among them.
+    QStringList GameWindows();
     // What WM_STATE says of the window: "Normal", "Iconic" or "Withdrawn"; empty without one.
     QString WindowState(const QString &window);
     void Click(QPoint at);
