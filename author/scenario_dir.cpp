@@ -19,6 +19,13 @@ TScenarioDir::~TScenarioDir() {
     std::filesystem::remove_all(Path, ignored);
 }
 
+TInFolder::TInFolder(const std::filesystem::path &folder)
+    : Previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+}
+
+TInFolder::~TInFolder() { std::filesystem::current_path(Previous); }
+
 void TScenarioDir::Write(const std::string &name, const std::string &utf8) const {
     WriteBytes(name, Euc(utf8));
 }

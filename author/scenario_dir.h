@@ -22,3 +22,17 @@ public:
 private:
     std::filesystem::path Previous;
 };
+
+// A run in a scenario folder that is already there (the bundled story's, say): the folder is the
+// working directory while this lives, as the game opens files by bare name, and the one before
+// comes back when it goes.
+class TInFolder {
+public:
+    explicit TInFolder(const std::filesystem::path &folder);
+    ~TInFolder();
+    TInFolder(const TInFolder &) = delete;
+    TInFolder &operator=(const TInFolder &) = delete;
+
+private:
+    std::filesystem::path Previous;
+};

@@ -2,25 +2,22 @@
 // forms, against the target of twenty a second (scripts/bench.sh prints the ratio). The backlog:
 // the heap it holds after 1,000 pages against after 10, and after 2,000, where its bound holds it.
 
+#include "bench_game.h"
 #include "euc.h"
 #include "forms.h"
 #include "pagelog.h"
 #include "skipper.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,26 +26,8 @@ namespace {
 
 constexpr int SkippedPages = 100;
 
-QString PageLabel(int page) {
-    return QStringLiteral("page %1;").arg(page, 3, 10, QLatin1Char('0'));
-}
-
-void Picture(const QString &name, QSize size, QColor colour) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    picture.save(name, "BMP");
-}
-
-bool Spin(const std::function<bool()> &condition, int milliseconds = 20000) {
-    const QDeadlineTimer deadline(milliseconds);
-    QTimer guard;
-    guard.start(100);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+// The event loop spun until the condition holds; false after 20 s.
+bool Spin(const std::function<bool()> &condition) { return ::Spin(condition, 20000, 100); }
 
 // Ctrl held on the first page of a long event message, until the page SkippedPages further on is
 // drawn: the time from the first turn to that page, per page.
@@ -57,12 +36,7 @@ void Skipping(benchmark::State &state) {
         const QString previous = QDir::currentPath();
         QTemporaryDir folder;
         QDir::setCurrent(folder.path());
-        Picture("shuter01.bmp", {573, 129}, Qt::gray);
-        Picture("mesback.bmp", {585, 137}, Qt::darkBlue);
-        std::string script = "<ml_event><meswinon>";
-        for (int page = 1; page <= SkippedPages + 2; ++page)
-            script += (page > 1 ? "<pause>" : "") + PageLabel(page).toStdString();
-        std::ofstream("title.mle", std::ios::binary) << script << "</ml_event><fileread end>";
+        WritePagedScenario(SkippedPages + 2);
         {
             TForms forms;
             TDorazuMain &main = *forms.Main;

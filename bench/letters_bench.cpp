@@ -2,12 +2,12 @@
 // on the pad, against the same for a 100-line letter, in the same run (scripts/bench.sh prints the
 // ratio). Drawing again must stay linear in the letter's length.
 
+#include "bench_game.h"
 #include "forms.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QImage>
 #include <QScrollArea>
 #include <QTemporaryDir>
 
@@ -25,12 +25,6 @@ std::string Letter(int lines) {
     for (int at = 0; at < lines; ++at)
         body += line + "\xFF\xF0";
     return body;
-}
-
-void Picture(const QString &name, QSize size, QColor colour) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    picture.save(name, "BMP");
 }
 
 void LetterAgain(benchmark::State &state) {

@@ -4,22 +4,19 @@
 // run as one such look of the story's Sleep with nothing to wake it. scripts/bench.sh prints the
 // ratio: the handler wakes the waiting thread, so a page must not wait for the next look.
 
+#include "bench_game.h"
 #include "forms.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,16 +25,6 @@
 namespace {
 
 constexpr int Turns = 100;
-
-QString PageLabel(int page) {
-    return QStringLiteral("page %1;").arg(page, 3, 10, QLatin1Char('0'));
-}
-
-void Picture(const QString &name, QSize size, QColor colour) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    picture.save(name, "BMP");
-}
 
 // Sees the text one view draws and the paints that follow it; a paint before the new page's
 // first piece (the cleared page's, say) does not count.
@@ -59,18 +46,8 @@ protected:
     }
 };
 
-// Runs the event loop until the condition holds, waking for each event rather than at a pace of
-// its own; false after 5 s. The timer only keeps a stalled loop from blocking for ever.
-bool Spin(const std::function<bool()> &condition) {
-    const QDeadlineTimer deadline(5000);
-    QTimer guard;
-    guard.start(1000);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+// The event loop spun until the condition holds; false after 5 s.
+bool Spin(const std::function<bool()> &condition) { return ::Spin(condition, 5000, 1000); }
 
 // The game in a scenario folder of its own whose one event message has a page for each turn and
 // one more; started, with the first page on screen.
@@ -78,12 +55,7 @@ class TPagedGame {
 public:
     explicit TPagedGame(bool messageWindow) {
         QDir::setCurrent(Folder.path());
-        Picture("shuter01.bmp", {573, 129}, Qt::gray);
-        Picture("mesback.bmp", {585, 137}, Qt::darkBlue);
-        std::string script = "<ml_event><meswinon>";
-        for (int page = 1; page <= Turns + 1; ++page)
-            script += (page > 1 ? "<pause>" : "") + PageLabel(page).toStdString();
-        std::ofstream("title.mle", std::ios::binary) << script << "</ml_event><fileread end>";
+        WritePagedScenario(Turns + 1);
 
         Forms = std::make_unique<TForms>();
         TDorazuMain &main = *Forms->Main;

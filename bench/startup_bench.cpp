@@ -6,9 +6,9 @@
 // reports its resident memory at that frame. IdleCpu starts the game once more and measures the
 // processor time it takes over 10 s while its first page waits for a click.
 
+#include "bench_game.h"
 #include "first_paint.h"
 
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -239,12 +239,6 @@ void MusicCpu(benchmark::State &state) {
 }
 BENCHMARK(IdleCpu)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(MusicCpu)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kSecond);
-
-void Picture(const char *name, QSize size, QColor colour) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    picture.save(name, "BMP");
-}
 
 } // namespace
 

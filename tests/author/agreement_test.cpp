@@ -2,6 +2,7 @@
 // game's engine, qmb-play and qmb-lint name the same file and line, and neither tool falls over.
 
 #include "bitmap.h"
+#include "run_command.h"
 #include "scenario_dir.h"
 #include "scripted_player.h"
 #include "unreadable_file.h"
@@ -10,35 +11,21 @@
 
 #include <QImage>
 
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <set>
 
 namespace {
 
-struct TRun {
-    std::string Output;
-    int Status = -1;
-};
-
 // Put in front of each tool's command line: for root, one that takes away the capabilities that
 // override read permissions, so that a file of mode 0 is unreadable to the tool as well.
 std::string Wrapper;
 
 // Runs the tool on the folder, as an author would from a shell.
-TRun Tool(const char *program, const std::string &arguments, const std::filesystem::path &folder) {
-    TRun run;
-    const std::string command =
-        Wrapper + std::string(program) + " '" + folder.string() + "' " + arguments + " 2>/dev/null";
-    FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.Output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+TCommandRun Tool(const char *program, const std::string &arguments,
+                 const std::filesystem::path &folder) {
+    return RunCommand(Wrapper + std::string(program) + " '" + folder.string() + "' " + arguments +
+                      " 2>/dev/null");
 }
 
 // "file:line" at the start of an error message; empty when it names no line.
@@ -68,14 +55,14 @@ void CheckAgreement(const TCase &c, const TScenarioDir &dir) {
     ASSERT_EQ(game.rfind("error ", 0), 0u) << game;
     EXPECT_EQ(Place(game.substr(6)), c.Place) << game;
 
-    const TRun play = Tool(QMB_PLAY, "", dir.Path);
+    const TCommandRun play = Tool(QMB_PLAY, "", dir.Path);
     EXPECT_EQ(play.Status, 1) << play.Output;
     std::smatch match;
     const std::string last = play.Output.substr(play.Output.rfind("{\"type\""));
     ASSERT_TRUE(std::regex_search(last, match, std::regex(R"("message":"([^"]*))"))) << last;
     EXPECT_EQ(Place(match[1].str()), c.Place) << last;
 
-    const TRun lint = Tool(QMB_LINT, "", dir.Path);
+    const TCommandRun lint = Tool(QMB_LINT, "", dir.Path);
     EXPECT_EQ(lint.Status, 2) << lint.Output;
     std::set<std::string> errors;
     const std::regex error(R"(^([^:\n]+:\d+):\d+: error: )", std::regex::multiline);
@@ -146,7 +133,7 @@ TEST(Agreement, ADeepChainOfIncludesStopsAtTheLimitEverywhere) {
                   "<ml_event><include f" + std::to_string(file + 1) + ".mle></ml_event>");
     dir.Write("f5001.mle", "<ml_event>底</ml_event>");
     CheckAgreement({"5,000 includes deep", {}, "f200.mle:1"}, dir);
-    const TRun allPaths = Tool(QMB_PLAY, "--all-paths", dir.Path);
+    const TCommandRun allPaths = Tool(QMB_PLAY, "--all-paths", dir.Path);
     EXPECT_EQ(allPaths.Status, 1);
     EXPECT_NE(allPaths.Output.find("\"error\":\"f200.mle:1: include f201.mle: areas and included "
                                    "files are nested more than 200 deep\""),
@@ -169,7 +156,7 @@ TEST(Agreement, AChainThatShowsNothingIsAnErrorEverywhere) {
                       "error title.mle: the story came back to this file without showing", 0),
                   0u)
             << player.Transcript().back();
-        const TRun lint = Tool(QMB_LINT, "", dir.Path);
+        const TCommandRun lint = Tool(QMB_LINT, "", dir.Path);
         EXPECT_EQ(lint.Status, 2);
         EXPECT_NE(lint.Output.find("title.mle:1:1: error: the story comes back to this file "
                                    "without showing anything"),

@@ -2,35 +2,20 @@
 // that can't be used is refused with why.
 
 #include "QMBSave.h"
+#include "run_command.h"
 #include "savefile.h"
 #include "scenario_dir.h"
 #include "scripted_player.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <map>
 
 namespace {
 
-struct TRun {
-    std::string Output;
-    int Status = -1;
-};
-
-TRun Play(const std::string &arguments) {
-    TRun run;
-    FILE *pipe = ::popen((std::string(QMB_PLAY) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.Output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+TCommandRun Play(const std::string &arguments) {
+    return RunCommand(std::string(QMB_PLAY) + " " + arguments + " 2>&1");
 }
 
 // Keeps the save the game would write as the chain starts each file.
@@ -58,13 +43,13 @@ TEST(PlayResume, PlaysOnFromASaveAsTheWholeRunDid) {
         player.PlayStory();
         ASSERT_EQ(player.Transcript().back(), "end");
         const std::string folder = "'" + dir.Path.string() + "'";
-        const TRun whole = Play(folder + " --seed 99");
+        const TCommandRun whole = Play(folder + " --seed 99");
         ASSERT_EQ(whole.Status, 0) << whole.Output;
         for (const char *file : {"a.mle", "b.mle"}) {
             const std::string save = (dir.Path / (std::string(file) + ".save")).string();
             TSaveFile::Write(save, player.Saves.at(file).Encode());
             // The save's dice count, not the seed given.
-            const TRun resumed = Play(folder + " --seed 5 --resume '" + save + "'");
+            const TCommandRun resumed = Play(folder + " --seed 5 --resume '" + save + "'");
             EXPECT_EQ(resumed.Status, 0) << resumed.Output;
             ASSERT_LT(resumed.Output.size(), whole.Output.size());
             EXPECT_EQ(whole.Output.substr(whole.Output.size() - resumed.Output.size()),
@@ -76,12 +61,12 @@ TEST(PlayResume, PlaysOnFromASaveAsTheWholeRunDid) {
         gone.NextFile = "gone.mle";
         TSaveFile::Write((dir.Path / "gone.save").string(), gone.Encode());
         TSaveFile::Write((dir.Path / "cut.save").string(), gone.Encode().substr(0, 20));
-        const TRun refused = Play(folder + " --resume '" + (dir.Path / "gone.save").string() + "'");
+        const TCommandRun refused = Play(folder + " --resume '" + (dir.Path / "gone.save").string() + "'");
         EXPECT_EQ(refused.Status, 65);
         EXPECT_NE(refused.Output.find("the script file 'gone.mle' to go on with can't be read"),
                   std::string::npos)
             << refused.Output;
-        const TRun cut = Play(folder + " --resume '" + (dir.Path / "cut.save").string() + "'");
+        const TCommandRun cut = Play(folder + " --resume '" + (dir.Path / "cut.save").string() + "'");
         EXPECT_EQ(cut.Status, 65);
         EXPECT_NE(cut.Output.find("the save ends inside the script file name"), std::string::npos)
             << cut.Output;

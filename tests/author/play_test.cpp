@@ -16,15 +16,11 @@
 
 namespace {
 
-class Play : public testing::Test {
-protected:
-    void SetUp() override { Previous = std::filesystem::current_path(); }
-    void TearDown() override { std::filesystem::current_path(Previous); }
-    std::filesystem::path Previous;
-};
+// Each case that runs in the bundled story's folder holds a TInFolder for it.
+class Play : public testing::Test {};
 
 TEST_F(Play, WalksEveryPathOfTheSampleToItsEnd) {
-    std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
+    const TInFolder inScenario(LUNALETTA_SCENARIO_DIR);
     TQMBPlay play;
     const auto lines = play.AllPaths();
     ASSERT_EQ(lines.size(), 7u);
@@ -69,7 +65,7 @@ TEST_F(Play, EachPathTellsItsPhrasesParametersLettersAndAlbum) {
 // the page as large as the message window and the letter as wide as its paper.
 TEST_F(Play, WritesAPictureOfEachPageAndEachLetter) {
     TScenarioDir shots;
-    std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
+    const TInFolder inScenario(LUNALETTA_SCENARIO_DIR);
     TQMBPlay play;
     play.ShotsDir = shots.Path.string();
     play.Choices = {3, 2};
@@ -199,7 +195,7 @@ TEST_F(Play, GivesTheBoxOfTheGameForAPictureCutShort) {
 }
 
 TEST_F(Play, RepeatsTheTranscriptOfTheSampleWithAFixedSeedAndChoices) {
-    std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
+    const TInFolder inScenario(LUNALETTA_SCENARIO_DIR);
     TQMBPlay play;
     play.Choices = {3, 2, 3, 2}; // the second pair after the rewrite
     play.Rewrites = 1;

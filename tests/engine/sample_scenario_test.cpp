@@ -2,6 +2,7 @@
 // and every picture it names is there.
 
 #include "play.h"
+#include "scenario_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,7 @@ namespace {
 
 class SampleScenario : public testing::Test {
 protected:
-    void SetUp() override {
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
-    }
-    void TearDown() override { std::filesystem::current_path(Previous); }
-
-    std::filesystem::path Previous;
+    const TInFolder InScenario{LUNALETTA_SCENARIO_DIR};
 };
 
 TEST_F(SampleScenario, PlaysToTheEndOnEveryPath) {

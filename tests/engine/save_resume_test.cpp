@@ -33,13 +33,7 @@ public:
 
 class SaveResume : public testing::Test {
 protected:
-    void SetUp() override {
-        Previous = std::filesystem::current_path();
-        std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
-    }
-    void TearDown() override { std::filesystem::current_path(Previous); }
-
-    std::filesystem::path Previous;
+    const TInFolder InScenario{LUNALETTA_SCENARIO_DIR};
 };
 
 TEST_F(SaveResume, GoesOnAsTheRunThatWasNeverInterrupted) {

@@ -5,10 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include <sys/stat.h>
-
 #include <climits>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -110,27 +107,8 @@ std::string PngHeader(std::uint32_t width, std::uint32_t height) {
 }
 
 void THostilePicture::MakeAt(const fs::path &file) const {
-    switch (Kind) {
-    case Bytes:
-        std::ofstream(file, std::ios::binary) << Content;
-        break;
-    case Directory:
-        fs::create_directory(file);
-        break;
-    case Fifo:
-        mkfifo(file.c_str(), 0644);
-        break;
-    case EndlessDevice:
-        fs::create_symlink("/dev/zero", file);
-        break;
-    case DanglingLink:
-        fs::create_symlink(file.string() + ".gone", file);
-        break;
-    case HugeFile:
-        std::ofstream(file, std::ios::binary) << TBmp{}.Bytes();
-        fs::resize_file(file, std::uintmax_t(MaxBitmapFileBytes) + 1); // sparse: costs no disk
-        break;
-    }
+    MakeHostileFile(file, Kind, Kind == HugeFile ? TBmp{}.Bytes() : Content,
+                    std::uintmax_t(MaxBitmapFileBytes));
 }
 
 namespace {

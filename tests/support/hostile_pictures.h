@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostile_file.h"
+
 #include <QColor>
 
 #include <cstdint>
@@ -33,7 +35,8 @@ constexpr std::size_t FileSize = 2, PixelOffset = 10, HeaderSize = 14, Width = 1
 
 // A picture file that no loading place may take: what is wrong with it, and how it is made.
 struct THostilePicture {
-    enum TKind { Bytes, Directory, Fifo, EndlessDevice, DanglingLink, HugeFile };
+    using TKind = THostileFileKind; // never Missing: a picture that is not there is no hostile one
+    using enum THostileFileKind;
     std::string What;
     TKind Kind = Bytes;
     std::string Content; // the file's bytes, for Kind Bytes

@@ -2,10 +2,6 @@
 
 #include "midifile.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,29 +57,8 @@ std::string MidiSilence(unsigned ticks) {
 }
 
 void THostileMidi::MakeAt(const fs::path &file) const {
-    switch (Kind) {
-    case Bytes:
-        std::ofstream(file, std::ios::binary) << Content;
-        break;
-    case Directory:
-        fs::create_directory(file);
-        break;
-    case Fifo:
-        mkfifo(file.c_str(), 0644);
-        break;
-    case EndlessDevice:
-        fs::create_symlink("/dev/zero", file);
-        break;
-    case DanglingLink:
-        fs::create_symlink(file.string() + ".gone", file);
-        break;
-    case HugeFile:
-        std::ofstream(file, std::ios::binary) << MidiTune();
-        fs::resize_file(file, std::uintmax_t(MaxMidiFileBytes) + 1); // sparse: costs no disk
-        break;
-    case Missing:
-        break;
-    }
+    MakeHostileFile(file, Kind, Kind == HugeFile ? MidiTune() : Content,
+                    std::uintmax_t(MaxMidiFileBytes));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hostile_file.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,7 +26,8 @@ std::string MidiSilence(unsigned ticks = 960);
 
 // A music file that no playing place may take: what is wrong with it, and how it is made.
 struct THostileMidi {
-    enum TKind { Bytes, Directory, Fifo, EndlessDevice, DanglingLink, HugeFile, Missing };
+    using TKind = THostileFileKind;
+    using enum THostileFileKind;
     std::string What;
     TKind Kind = Bytes;
     std::string Content; // the file's bytes, for Kind Bytes

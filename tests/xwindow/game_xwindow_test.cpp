@@ -3,7 +3,6 @@
 
 #include "session.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -13,18 +12,6 @@
 #include <filesystem>
 
 namespace {
-
-
-// Near-white ink: the message views write white.
-int WhitePixels(const QImage &image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            count += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
-        }
-    return count;
-}
 
 std::string Pauses(int count) {
     std::string text;
@@ -50,12 +37,6 @@ protected:
         }
         client = QRect(main.x(), main.bottom() + 1 - 401, main.width(), 401);
         return true;
-    }
-
-    // Pictures for the documentation, where the caller asks for them.
-    void Keep(const QImage &shot, const char *name) {
-        const QByteArray folder = qgetenv("LUNALETTA_SCREENSHOTS");
-        if (!folder.isEmpty()) shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
     }
 };
 

@@ -4,9 +4,9 @@
 // reply composed, rewritten once and posted, the pictures and the album checked on screen by their
 // colours. It quits with "Exit": status 0 and nothing on stderr but the toolkit's known lines.
 
+#include "hands.h"
 #include "session.h"
 
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -19,15 +19,7 @@
 
 namespace {
 
-// Where the components lie in the main window's client area (as in letters_xwindow_test).
-const QPoint DeskTab(36, 18);
-const QPoint MailboxTab(95, 18);
-const QPoint PostedTab(150, 18);
-const QPoint AlbumTab(205, 18);
-const QPoint StartWritePoint(73, 52);
-const QPoint SendWritePoint(553, 52);
-const QPoint ReceiveDonePoint(513, 45);
-const QPoint SelectPoint(80, 46);
+// Where the test's targets lie in the main window's client area (THands has the components).
 // On the writing pad, which is as wide as the story's header picture (420), clear of the palette.
 const QPoint PadPoint(400, 150);
 const QPoint ScreenPoint(500, 200);
@@ -103,15 +95,12 @@ protected:
         return Difference(Screen(), picture.copy(0, 0, 630, 240)) < 12;
     }
 
-    void Keep(const QImage &shot, const char *name) {
-        const QByteArray folder = qgetenv("LUNALETTA_SCREENSHOTS");
-        if (!folder.isEmpty()) shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
-    }
-
     QTemporaryDir Destination, Home;
     TSession Session;
     std::unique_ptr<QGuiApplication> Application;
-    QRect Main, Client;
+    THands Hands{Session};
+    const QRect &Main = Hands.Main;
+    const QRect &Client = Hands.Client;
 };
 
 TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
@@ -135,36 +124,16 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
     Session.Game.setWorkingDirectory(Home.path());
     Session.Game.start(exec.front(), exec.mid(1));
     ASSERT_TRUE(Session.Game.waitForStarted(5000));
-    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("Lunaletta for Tovex", Main); },
-                                60000))
+    ASSERT_TRUE(Hands.FindMain())
         << "no main window: " << Session.Game.readAllStandardError().toStdString();
-    Client = QRect(Main.x(), Main.bottom() + 1 - 401, 630, 401);
-    const auto at = [&](QPoint point) { return Client.topLeft() + point; };
-
-    QRect palette, dialog;
-    const auto tile = [&](int k) {
-        return palette.topLeft() + QPoint(8 + 116, 8 + 48 * (k - 1) + 20);
-    };
-    const auto paletteOpen = [&] { return Session.FindWindow("選択肢をドラッグ", palette); };
-    const auto paletteGone = [&] { return !Session.FindWindow("選択肢をドラッグ", palette); };
-    const auto choose = [&](int k, QPoint target) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!Session.WaitFor(paletteOpen)) return false;
-            Session.Drag(tile(k), target);
-            if (Session.WaitFor(paletteGone, 3000)) return true;
-        }
-        Keep(Session.Shot(QRect(0, 0, 1024, 768)), "failed-drop.png");
-        return false;
-    };
+    const auto at = [&](QPoint point) { return Hands.At(point); };
+    const auto paletteOpen = [&] { return Hands.PaletteOpen(); };
+    const auto choose = [&](int k, QPoint target) { return Hands.Choose(k, target); };
+    // A press here may wait up to a minute for the game's answer.
     const auto press = [&](QPoint point, const std::function<bool()> &effect) {
-        return Session.WaitFor([&] {
-            Session.Click(at(point));
-            return Session.WaitFor(effect, 1500);
-        }, 60000);
+        return Hands.Press(point, effect, 60000);
     };
-    const auto notice = [&](int width) {
-        return Session.FindWindow("^Lunaletta$", dialog) && dialog.width() == width;
-    };
+    const auto notice = [&](int width) { return Hands.Notice(width); };
     // Clicks through the story's pages until the condition holds, noting each picture that the
     // screen showed on the way, in order.
     QList<const QImage *> seen;
@@ -183,48 +152,44 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
     // The opening scenes, up to the first letter's arrival.
     ASSERT_TRUE(Session.WaitFor([&] { return Shows(sky); })) << "the first picture is not shown";
     Keep(Session.Shot(QRect(Client.topLeft(), QSize(630, 401))), "installed-story.png");
-    ASSERT_TRUE(pageOn([&] { return notice(189); }, {&sky, &window, &postbox, &envelope}))
+    ASSERT_TRUE(pageOn([&] { return notice(THands::LetterNoticeWidth); },
+                       {&sky, &window, &postbox, &envelope}))
         << "the first letter did not arrive";
     EXPECT_EQ(seen, (QList<const QImage *>{&sky, &window, &postbox, &envelope}));
 
     // The first letter: 開封する, read on the mailbox page, then 読み終えたら押してください.
-    ASSERT_TRUE(Session.WaitFor([&] {
-        Session.Click(dialog.topLeft() + QPoint(92, 72));
-        return Session.WaitFor([&] { return !notice(189); }, 1500);
-    })) << "開封する did not respond";
-    ASSERT_TRUE(press(ReceiveDonePoint, [&] { return notice(333); }))
+    ASSERT_TRUE(Hands.Answer(THands::LetterNoticeWidth, THands::OpenButton))
+        << "開封する did not respond";
+    ASSERT_TRUE(press(THands::ReceiveDonePoint, [&] { return notice(THands::ReadNoticeWidth); }))
         << "読み終えたら押してください did not respond";
 
     // The reply: つづく, 手紙を書く, two phrases, 手紙を送る, 書き直す; then two others, posted.
-    ASSERT_TRUE(Session.WaitFor([&] {
-        Session.Click(dialog.topLeft() + QPoint(164, 64));
-        return Session.WaitFor([&] { return !notice(333); }, 1500);
-    })) << "つづく did not respond";
-    Session.Click(at(DeskTab));
-    ASSERT_TRUE(press(StartWritePoint, paletteOpen)) << "手紙を書く did not respond";
-    const auto sendAccept = [&] { return Session.FindWindow("Send Accept", dialog); };
+    ASSERT_TRUE(Hands.Answer(THands::ReadNoticeWidth, THands::ContinueButton))
+        << "つづく did not respond";
+    Session.Click(at(THands::DeskTab));
+    ASSERT_TRUE(press(THands::StartWritePoint, paletteOpen)) << "手紙を書く did not respond";
+    const auto sendAccept = [&] { return Hands.SendAccept(); };
     ASSERT_TRUE(choose(1, at(PadPoint))) << "spring: the drop on the writing pad was ignored";
     ASSERT_TRUE(choose(1, at(PadPoint))) << "keep writing: the drop was ignored";
-    ASSERT_TRUE(press(SendWritePoint, sendAccept)) << "手紙を送る did not respond";
-    Session.Click(dialog.topLeft() + QPoint(181, 68)); // 書き直す
+    ASSERT_TRUE(press(THands::SendWritePoint, sendAccept)) << "手紙を送る did not respond";
+    Session.Click(Hands.Dialog.topLeft() + THands::RewriteButton);
     ASSERT_TRUE(Session.WaitFor([&] { return !sendAccept(); }));
     ASSERT_TRUE(choose(3, at(PadPoint))) << "winter: the rewrite offered no phrases";
     ASSERT_TRUE(choose(2, at(PadPoint))) << "the harbour's moon: the drop was ignored";
     Keep(Session.Shot(QRect(Client.topLeft(), QSize(630, 401))), "installed-reply.png");
-    ASSERT_TRUE(press(SendWritePoint, sendAccept)) << "手紙を送る did not respond";
-    Session.Click(dialog.topLeft() + QPoint(93, 68)); // 手紙を送る
+    ASSERT_TRUE(press(THands::SendWritePoint, sendAccept)) << "手紙を送る did not respond";
+    Session.Click(Hands.Dialog.topLeft() + THands::SendButton);
     ASSERT_TRUE(Session.WaitFor([&] { return !sendAccept(); }));
 
     // The second letter, after its scene at the postbox.
     seen.clear();
-    ASSERT_TRUE(pageOn([&] { return notice(189); }, {&postbox, &envelope}))
+    ASSERT_TRUE(pageOn([&] { return notice(THands::LetterNoticeWidth); }, {&postbox, &envelope}))
         << "the second letter did not arrive";
     EXPECT_EQ(seen, (QList<const QImage *>{&postbox, &envelope}));
-    ASSERT_TRUE(Session.WaitFor([&] {
-        Session.Click(dialog.topLeft() + QPoint(92, 72));
-        return Session.WaitFor([&] { return !notice(189); }, 1500);
-    })) << "開封する did not respond";
-    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("Lunaletta for Tovex", Main); }));
+    ASSERT_TRUE(Hands.Answer(THands::LetterNoticeWidth, THands::OpenButton))
+        << "開封する did not respond";
+    ASSERT_TRUE(
+        Session.WaitFor([&] { return Session.FindWindow("Lunaletta for Tovex", Hands.Main); }));
 
     // While the second letter is open the pages can be looked through; a filed letter picked
     // from its list is drawn again on its pad, on ruled letter paper.
@@ -233,8 +198,7 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
     // Picks the item of the tab's list: the list opened with a click, the item chosen with keys.
     const auto pick = [&](QPoint tab, int item) {
         Session.Click(at(tab));
-        Session.Click(at(SelectPoint));
-        QThread::msleep(300); // the list's popup opens
+        EXPECT_TRUE(Hands.OpenList(THands::SelectPoint)) << "the list's popup did not open";
         QStringList keys{"key", "--delay", "150", "Home"};
         for (int down = 1; down < item; ++down)
             keys << "Down";
@@ -250,7 +214,7 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
         reading = Session.Shot(pad);
         return reading == before && CountColour(reading, ruled) > 1000;
     })) << "the second letter is not written on letter paper";
-    pick(PostedTab, 1);
+    pick(THands::PostedTab, 1);
     EXPECT_TRUE(Session.WaitFor([&] {
         const QImage posted = Session.Shot(pad);
         return posted != reading && CountColour(posted, ruled) > 1000;
@@ -258,7 +222,7 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
     Keep(Session.Shot(QRect(Client.topLeft(), QSize(630, 401))), "installed-letters.png");
     // The album's item, picked, shows its picture shrunk to the album's view.
     const auto albumShows = [&](int item, const QImage &picture) {
-        pick(AlbumTab, item);
+        pick(THands::AlbumTab, item);
         const QImage shrunk =
             picture.scaled(413, 309, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return Session.WaitFor([&] {
@@ -269,11 +233,11 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
     for (const auto &[item, picture] : {std::pair{1, &window}, std::pair{2, &envelope}})
         EXPECT_TRUE(albumShows(item, *picture)) << "album item " << item;
     Keep(Session.Shot(QRect(Client.topLeft(), QSize(630, 401))), "installed-album.png");
-    Session.Click(at(MailboxTab));
+    Session.Click(at(THands::MailboxTab));
 
     // 読み終えたら押してください, and the ending: the moon over the harbour, clicked to the end,
     // when the message window goes for good.
-    ASSERT_TRUE(press(ReceiveDonePoint, [&] { return Shows(moon); }))
+    ASSERT_TRUE(press(THands::ReceiveDonePoint, [&] { return Shows(moon); }))
         << "the ending's picture is not shown";
     QRect messageWindow;
     ASSERT_TRUE(Session.WaitFor([&] {
@@ -285,11 +249,11 @@ TEST_F(InstalledStory, IsPlayedToTheEndWithTheMouseAndQuitWithExit) {
 
     // At the end the pages come back: the letters received are filed in the mailbox, and the
     // album holds the four pictures, the last two added in the ending while the pages were hidden.
-    pick(MailboxTab, 1);
+    pick(THands::MailboxTab, 1);
     EXPECT_TRUE(Session.WaitFor([&] { return CountColour(Session.Shot(pad), ruled) > 1000; }, 5000))
         << "the first letter is not listed in the mailbox";
     const QImage first = Session.Shot(pad);
-    pick(MailboxTab, 2);
+    pick(THands::MailboxTab, 2);
     EXPECT_TRUE(Session.WaitFor([&] {
         const QImage second = Session.Shot(pad);
         return second != first && CountColour(second, ruled) > 1000;

@@ -4,6 +4,7 @@
 // What happened is read from screenshots, so a drop that is ignored or a button that does not
 // respond makes the test fail.
 
+#include "hands.h"
 #include "session.h"
 
 #include <QGuiApplication>
@@ -29,15 +30,7 @@ const QColor Header(0x30, 0x60, 0xC0);
 const QColor Footer(0x20, 0xA0, 0x40);
 const QColor Shutter(0x80, 0x80, 0x80);
 
-// Where the components lie in the main window's client area. The page control's tab bar height
-// comes from the theme; the points are chosen to lie inside their targets for any bar of 18 to 28
-// pixels.
-const QPoint DeskTab(36, 18);
-const QPoint PostedTab(150, 18);
-const QPoint StartWritePoint(73, 52);
-const QPoint SendWritePoint(553, 52);
-const QPoint ReceiveDonePoint(513, 45);
-const QPoint SendSelectPoint(80, 46);
+// Where the test's targets lie in the main window's client area (THands has the components).
 // Clear of the palette, which stands over the window 64 pixels in from its corner; the pad point
 // lies on the header, as before the first flush the pad is no taller.
 const QPoint PadPoint(450, 95);
@@ -103,94 +96,64 @@ TEST(RealWindow, ALetterIsReadAnsweredRewrittenAndPostedWithTheMouse) {
     session.Game.setProcessChannelMode(QProcess::ForwardedChannels);
     ASSERT_TRUE(session.StartGame(dir));
 
-    QRect main, client, palette, dialog;
+    THands hands(session);
     // Start-up may be slow on a machine busy with other tests.
-    ASSERT_TRUE(
-        session.WaitFor([&] { return session.FindWindow("Lunaletta for Tovex", main); }, 60000))
+    ASSERT_TRUE(hands.FindMain())
         << "no main window on display " << session.Display << ": " << session.Output.toStdString();
-    // The client area is the window's lowest 401 rows, under the menu bar.
-    const auto at = [&](QPoint point) {
-        client = QRect(main.x(), main.bottom() + 1 - 401, 630, 401);
-        return client.topLeft() + point;
-    };
-    const auto tile = [&](int k) {
-        return palette.topLeft() + QPoint(8 + 116, 8 + 48 * (k - 1) + 20);
-    };
-    const auto paletteOpen = [&] { return session.FindWindow("選択肢をドラッグ", palette); };
-    const auto paletteGone = [&] { return !session.FindWindow("選択肢をドラッグ", palette); };
-    // Drags the tile onto the target; a drag that the session lost on the way is tried again, a
-    // drop that the game ignores fails every time.
-    const auto choose = [&](int k, QPoint target) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!session.WaitFor(paletteOpen)) return false;
-            session.Drag(tile(k), target);
-            if (session.WaitFor(paletteGone, 3000)) return true;
-        }
-        return false;
-    };
-    // Clicks until the effect shows: a click that comes before the button is shown does nothing.
-    const auto press = [&](QPoint point, const std::function<bool()> &effect) {
-        return session.WaitFor([&] {
-            session.Click(at(point));
-            return session.WaitFor(effect, 1500);
-        });
-    };
+    const QRect &client = hands.Client;
+    const auto at = [&](QPoint point) { return hands.At(point); };
+    const auto paletteOpen = [&] { return hands.PaletteOpen(); };
+    const auto notice = [&](int width) { return hands.Notice(width); };
 
     // The choice of the opening scene, dropped on the picture screen.
     ASSERT_TRUE(session.WaitFor(paletteOpen));
     EXPECT_GT(CountColour(session.Shot(QRect(at(ScreenPoint), QSize(100, 100))), Sky), 5000);
-    ASSERT_TRUE(choose(1, at(ScreenPoint))) << "the drop on the picture screen was ignored";
+    ASSERT_TRUE(hands.Choose(1, at(ScreenPoint))) << "the drop on the picture screen was ignored";
 
     // The letter arrives: the notice, then the mailbox page with the read-done button.
-    const auto notice = [&](int width) {
-        return session.FindWindow("^Lunaletta$", dialog) && dialog.width() == width;
-    };
-    ASSERT_TRUE(session.WaitFor([&] { return notice(189); }));
-    ASSERT_TRUE(session.WaitFor([&] {
-        session.Click(dialog.topLeft() + QPoint(92, 72));
-        return session.WaitFor([&] { return !notice(189); }, 1500);
-    })) << "開封する did not respond";
-    ASSERT_TRUE(press(ReceiveDonePoint, [&] { return notice(333); }))
+    ASSERT_TRUE(session.WaitFor([&] { return notice(THands::LetterNoticeWidth); }));
+    ASSERT_TRUE(hands.Answer(THands::LetterNoticeWidth, THands::OpenButton))
+        << "開封する did not respond";
+    ASSERT_TRUE(hands.Press(THands::ReceiveDonePoint,
+                            [&] { return notice(THands::ReadNoticeWidth); }))
         << "読み終えたら押してください did not respond";
 
     // The reply: つづく, then 手紙を書く on the writing desk.
-    ASSERT_TRUE(session.WaitFor([&] {
-        session.Click(dialog.topLeft() + QPoint(164, 64));
-        return session.WaitFor([&] { return !notice(333); }, 1500);
-    })) << "つづく did not respond";
+    ASSERT_TRUE(hands.Answer(THands::ReadNoticeWidth, THands::ContinueButton))
+        << "つづく did not respond";
     // "手紙を書く" waits on the writing desk while the mailbox stays in front: the desk's tab is
     // cued until the player opens it.
     const auto deskCue = [&] {
         return CountHighlight(session.Shot(DeskTabArea.translated(client.topLeft())));
     };
     EXPECT_TRUE(session.WaitFor([&] { return deskCue() > 10; })) << "no cue on the desk's tab";
-    session.Click(at(DeskTab));
+    session.Click(at(THands::DeskTab));
     EXPECT_TRUE(session.WaitFor([&] { return deskCue() == 0; })) << "the cue stayed";
-    ASSERT_TRUE(press(StartWritePoint, paletteOpen)) << "手紙を書く did not respond";
+    ASSERT_TRUE(hands.Press(THands::StartWritePoint, paletteOpen)) << "手紙を書く did not respond";
 
     // First attempt: "いいえ" in black; then 書き直す.
-    const auto sendAccept = [&] { return session.FindWindow("Send Accept", dialog); };
-    ASSERT_TRUE(choose(2, at(PadPoint))) << "the drop on the writing pad was ignored";
-    ASSERT_TRUE(press(SendWritePoint, sendAccept)) << "手紙を送る did not respond";
+    const auto sendAccept = [&] { return hands.SendAccept(); };
+    ASSERT_TRUE(hands.Choose(2, at(PadPoint))) << "the drop on the writing pad was ignored";
+    ASSERT_TRUE(hands.Press(THands::SendWritePoint, sendAccept)) << "手紙を送る did not respond";
     EXPECT_EQ(CountMagenta(session.Shot(PadText.translated(client.topLeft()))), 0);
-    session.Click(dialog.topLeft() + QPoint(181, 68));
+    session.Click(hands.Dialog.topLeft() + THands::RewriteButton);
 
     // Second attempt: the pad starts again; "はい" writes the reply in magenta; it is posted.
     ASSERT_TRUE(session.WaitFor(paletteOpen)) << "書き直す did not run the letter again";
-    ASSERT_TRUE(choose(1, at(BelowPadPoint))) << "the drop below the writing pad was ignored";
+    ASSERT_TRUE(hands.Choose(1, at(BelowPadPoint))) << "the drop below the writing pad was ignored";
     ASSERT_TRUE(session.WaitFor([&] {
         return CountMagenta(session.Shot(PadText.translated(client.topLeft()))) > 50;
     })) << "the reply was not written on the pad";
-    ASSERT_TRUE(press(SendWritePoint, sendAccept)) << "手紙を送る did not respond";
-    session.Click(dialog.topLeft() + QPoint(93, 68));
+    ASSERT_TRUE(hands.Press(THands::SendWritePoint, sendAccept)) << "手紙を送る did not respond";
+    session.Click(hands.Dialog.topLeft() + THands::SendButton);
     ASSERT_TRUE(session.WaitFor([&] { return !sendAccept(); }));
 
     // Posted: the pad is closed, and the letter can be read on the posted-letters page.
     ASSERT_TRUE(session.WaitFor([&] {
         return CountColour(session.Shot(PadText.translated(client.topLeft())), Shutter) > 1000;
     })) << "the pad was not closed after posting";
-    session.Click(at(PostedTab));
-    session.Click(at(SendSelectPoint));
+    session.Click(at(THands::PostedTab));
+    ASSERT_TRUE(hands.OpenList(THands::SelectPoint)) << "the list's popup did not open";
     session.Run("xdotool", {"key", "Down", "Return"});
     ASSERT_TRUE(session.WaitFor([&] {
         return CountMagenta(session.Shot(PadText.translated(client.topLeft()))) > 50;

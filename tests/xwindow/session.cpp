@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QMap>
 #include <QPixmap>
@@ -82,6 +83,13 @@ QString TSession::WindowId(const QString &name) {
     return Output.split('\n').first();
 }
 
+QStringList TSession::GameWindows() {
+    if (!Run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                         QString::number(Game.processId()), "--class", "."}))
+        return {};
+    return Output.split('\n');
+}
+
 QString TSession::WindowState(const QString &window) {
     if (window.isEmpty() || !Run("xprop", {"-id", window, "WM_STATE"})) return {};
     for (const QString &line : Output.split('\n')) {
@@ -126,6 +134,21 @@ int CountColour(const QImage &image, QColor colour) {
         for (int x = 0; x < image.width(); ++x)
             count += QColor(image.pixel(x, y)) == colour;
     return count;
+}
+
+int WhitePixels(const QImage &image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+        }
+    return count;
+}
+
+void Keep(const QImage &shot, const char *name) {
+    const QByteArray folder = qgetenv("LUNALETTA_SCREENSHOTS");
+    if (!folder.isEmpty()) shot.save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
 }
 
 void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour) {

@@ -36,6 +36,8 @@ public:
     bool FindWindow(const QString &name, QRect &area);
     // The window whose name matches, mapped or not; empty when there is none.
     QString WindowId(const QString &name);
+    // The game's windows on screen, the popups of its lists among them.
+    QStringList GameWindows();
     // What WM_STATE says of the window: "Normal", "Iconic" or "Withdrawn"; empty without one.
     QString WindowState(const QString &window);
     void Click(QPoint at);
@@ -52,6 +54,11 @@ public:
 };
 
 int CountColour(const QImage &image, QColor colour);
+// Near-white pixels: the ink of the message views, which write white.
+int WhitePixels(const QImage &image);
+// Saves the shot under the name in the folder LUNALETTA_SCREENSHOTS names, for the documentation;
+// does nothing when it names none.
+void Keep(const QImage &shot, const char *name);
 void WritePicture(const TScenarioDir &dir, const std::string &name, QSize size, QColor colour);
 
 // A test of the game in a real X session, skipped where a tool or the X server is missing. Its

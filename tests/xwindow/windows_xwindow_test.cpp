@@ -14,16 +14,6 @@ const QString MainName = QStringLiteral("Lunaletta for Tovex");
 const QString MessageName = QStringLiteral("Story message");
 const QString PaletteName = QStringLiteral("選択肢をドラッグ");
 
-int WhitePixels(const QImage &image) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            count += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
-        }
-    return count;
-}
-
 class OwnedWindows : public TRealGameTest {
 protected:
 
