@@ -1,13 +1,12 @@
 #include "QMBPack.h"
 
+#include "QMBFolder.h"
 #include "euc2uni.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -177,6 +176,7 @@ bool TQMBPack::Pack() {
         Errors.push_back(Source.string() + ": " + failure.message());
         return false;
     }
+    const TScenarioFolder folder(Source);
     size_t count = 0;
     for (; walk != std::filesystem::recursive_directory_iterator(); walk.increment(failure)) {
         if (failure) break;
@@ -187,27 +187,26 @@ bool TQMBPack::Pack() {
                              " files; a scenario has a few dozen");
             return false;
         }
-        std::string name = entry.path().lexically_relative(Source).generic_string();
+        const std::string sourceName = entry.path().lexically_relative(Source).generic_string();
+        std::string name = sourceName;
         const bool utf8Named = name.size() > 5 && name.compare(name.size() - 5, 5, ".utf8") == 0;
         if (utf8Named) name.resize(name.size() - 5);
         if (!IsScript(name) && !IsCopied(name)) continue;
-        if (entry.file_size() > MaxFileBytes) {
-            Errors.push_back(name + ":1:1: error: larger than 16 MiB; the game reads no such file");
+        std::string bytes, why;
+        if (!folder.ReadScript(sourceName, bytes, why)) {
+            Errors.push_back(sourceName + ":1:1: error: can't read it: " + why);
             continue;
         }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
         if (IsScript(name)) {
             if (std::any_of(name.begin(), name.end(),
                             [](char byte) { return byte >= 'A' && byte <= 'Z'; }))
                 Errors.push_back(name + ":1:1: error: scripts name files in small letters only; "
                                         "name the file so");
             const size_t before = Errors.size();
-            std::string converted = Convert(name, bytes.str());
+            std::string converted = Convert(name, bytes);
             if (Errors.size() == before) files[name] = std::move(converted);
         } else {
-            files[name] = bytes.str();
+            files[name] = std::move(bytes);
         }
     }
     if (failure) Errors.push_back(Source.string() + ": " + failure.message());
