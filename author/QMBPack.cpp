@@ -177,6 +177,7 @@ bool TQMBPack::Pack() {
         return false;
     }
     const TScenarioFolder folder(Source);
+    std::map<std::string, std::string> sources; // name in the scenario folder -> source it came from
     size_t count = 0;
     for (; walk != std::filesystem::recursive_directory_iterator(); walk.increment(failure)) {
         if (failure) break;
@@ -192,6 +193,14 @@ bool TQMBPack::Pack() {
         const bool utf8Named = name.size() > 5 && name.compare(name.size() - 5, 5, ".utf8") == 0;
         if (utf8Named) name.resize(name.size() - 5);
         if (!IsScript(name) && !IsCopied(name)) continue;
+        // Which of two sources would win depends on the order the folder lists them in.
+        const auto [earlier, first] = sources.emplace(name, sourceName);
+        if (!first) {
+            const auto [one, other] = std::minmax(earlier->second, sourceName);
+            Errors.push_back(name + ":1:1: error: both '" + one + "' and '" + other +
+                             "' become '" + name + "'; keep one of them");
+            continue;
+        }
         std::string bytes, why;
         if (!folder.ReadScript(sourceName, bytes, why)) {
             Errors.push_back(sourceName + ":1:1: error: can't read it: " + why);

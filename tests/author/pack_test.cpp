@@ -136,4 +136,19 @@ TEST(Pack, NamesASourceItCanNotReadAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(target.Path / "out"));
 }
 
+// Two sources for one script: which one won would depend on the order the folder lists them in.
+TEST(Pack, RefusesTwoSourcesForOneFile) {
+    TScenarioDir source, target;
+    source.WriteBytes("title.mle", "<ml_event>一</ml_event>");
+    source.WriteBytes("title.mle.utf8", "<ml_event>二</ml_event>");
+    source.WriteBytes("other.mle", "<ml_event>三</ml_event>");
+    TQMBPack pack(source.Path, target.Path / "out");
+    EXPECT_FALSE(pack.Pack());
+    const std::vector<std::string> errors = {
+        "title.mle:1:1: error: both 'title.mle' and 'title.mle.utf8' become 'title.mle'; keep one "
+        "of them"};
+    EXPECT_EQ(pack.Errors, errors);
+    EXPECT_FALSE(std::filesystem::exists(target.Path / "out"));
+}
+
 } // namespace
