@@ -2,9 +2,7 @@
 
 #include "QMBFolder.h"
 #include "euc2uni.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "savefile.h"
 
 #include <algorithm>
 
@@ -74,43 +72,6 @@ std::string Utf8(char32_t character) {
         out += char(0x80 | (character & 0x3F));
     }
     return out;
-}
-
-// Written whole or not at all: a temporary file beside it, synced, renamed over it.
-void WriteWhole(const std::filesystem::path &path, const std::string &bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    const std::filesystem::path temporary = path.string() + ".qmb-pack";
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        throw std::filesystem::filesystem_error("can't write", temporary,
-                                                std::error_code(errno, std::generic_category()));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            const int error = errno;
-            ::close(descriptor);
-            std::filesystem::remove(temporary);
-            throw std::filesystem::filesystem_error(
-                "can't write", temporary, std::error_code(error, std::generic_category()));
-        }
-        done += size_t(wrote);
-    }
-    const bool synced = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    if (!synced) {
-        std::filesystem::remove(temporary);
-        throw std::filesystem::filesystem_error("can't sync", temporary,
-                                                std::error_code(errno, std::generic_category()));
-    }
-    std::filesystem::rename(temporary, path);
-    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
 }
 
 } // namespace
@@ -221,7 +182,7 @@ bool TQMBPack::Pack() {
     if (failure) Errors.push_back(Source.string() + ": " + failure.message());
     if (!Errors.empty()) return false;
     for (const auto &[name, bytes] : files) {
-        WriteWhole(Target / name, bytes);
+        TSaveFile::Write((Target / name).string(), bytes); // whole or not at all
         Written.push_back(name);
     }
     return true;

@@ -151,4 +151,21 @@ TEST(Pack, RefusesTwoSourcesForOneFile) {
     EXPECT_FALSE(std::filesystem::exists(target.Path / "out"));
 }
 
+// A scenario folder that can't be written says where; the tool reports it and fails.
+TEST(Pack, NamesTheFolderItCanNotWrite) {
+    TScenarioDir source, target;
+    source.WriteBytes("title.mle", "<ml_event>はじめ</ml_event>");
+    target.WriteBytes("out", "a file where the folder would be");
+    TQMBPack pack(source.Path, target.Path / "out");
+    try {
+        pack.Pack();
+        ADD_FAILURE() << "packed into a file";
+    } catch (const std::exception &error) {
+        EXPECT_NE(std::string(error.what()).find((target.Path / "out").string()),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(pack.Written.empty());
+}
+
 } // namespace
