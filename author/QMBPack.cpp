@@ -138,7 +138,8 @@ bool TQMBPack::Pack() {
         return false;
     }
     const TScenarioFolder folder(Source);
-    std::map<std::string, std::string> sources; // name in the scenario folder -> source it came from
+    // Name in the scenario folder -> the source it came from.
+    std::map<std::string, std::string> sources;
     size_t count = 0;
     for (; walk != std::filesystem::recursive_directory_iterator(); walk.increment(failure)) {
         if (failure) break;
@@ -158,8 +159,8 @@ bool TQMBPack::Pack() {
         const auto [earlier, first] = sources.emplace(name, sourceName);
         if (!first) {
             const auto [one, other] = std::minmax(earlier->second, sourceName);
-            Errors.push_back(name + ":1:1: error: both '" + one + "' and '" + other +
-                             "' become '" + name + "'; keep one of them");
+            Errors.push_back(name + ":1:1: error: both '" + one + "' and '" + other + "' become '" +
+                             name + "'; keep one of them");
             continue;
         }
         std::string bytes, why;

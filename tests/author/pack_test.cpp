@@ -161,8 +161,7 @@ TEST(Pack, NamesTheFolderItCanNotWrite) {
         pack.Pack();
         ADD_FAILURE() << "packed into a file";
     } catch (const std::exception &error) {
-        EXPECT_NE(std::string(error.what()).find((target.Path / "out").string()),
-                  std::string::npos)
+        EXPECT_NE(std::string(error.what()).find((target.Path / "out").string()), std::string::npos)
             << error.what();
     }
     EXPECT_TRUE(pack.Written.empty());
