@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,9 @@ public:
     static void TagAreaSkip(std::string_view &text, const std::string &name);
     // How many parts the text holds.
     static std::size_t PartCount(std::string_view text);
+    // A number as a tag's number argument is read: an optional sign, decimal digits, 32 bits.
+    // Nothing when the text is not one.
+    static std::optional<std::int32_t> ParseNumber(std::string_view text);
 
     // The interpreter.
     void Execute(std::string_view text);
