@@ -94,8 +94,8 @@ void TCommandLine::Parse(const QStringList &arguments) {
     parser.addOptions({help, version, start, set, seed});
     // The toolkit's own options; the application takes them off the command line.
     for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
-                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
-                             "geometry", "name", "title", "style", "stylesheet"})
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                             "display", "geometry", "name", "title", "style", "stylesheet"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, "value"));
     for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"})
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
@@ -110,8 +110,7 @@ void TCommandLine::Parse(const QStringList &arguments) {
         return;
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1)
-        return Wrong("more than one scenario folder: " + positional.join(' '));
+    if (positional.size() > 1) return Wrong("more than one scenario folder: " + positional.join(' '));
     if (!positional.isEmpty()) Options.Folder = positional.front();
 
     if (parser.isSet(start)) {
