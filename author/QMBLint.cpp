@@ -81,12 +81,6 @@ bool IsNumber(const std::string &text) {
     return text[0] == '-' || value <= 2147483647LL;
 }
 
-std::string Lowered(const TQMBEngine::TRawPart &raw) {
-    std::string part;
-    TQMBEngine::AppendLowered(raw, part);
-    return part;
-}
-
 std::string Shown(std::string_view bytes) {
     std::string text = Readable(std::string(bytes.substr(0, 60)));
     return bytes.size() > 60 ? text + "…" : text;
@@ -452,7 +446,7 @@ TQMBLint::TArea TQMBLint::CutArea(const TFile &file, std::string_view &text,
     while (!text.empty()) {
         const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
         if (raw.Bytes.empty()) break;
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view fields = part;
         const std::string first = TQMBEngine::TagParts(fields, ' ');
         if (raw.IsTag() && part.find(closingMark) != std::string::npos) {
@@ -490,7 +484,7 @@ void TQMBLint::TopLevel(const TFile &file) {
             Report(place, false, "text outside a section is never shown");
             continue;
         }
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view args = part;
         const int fields = TQMBEngine::TagArgc(args, ' ');
         const std::string name = TQMBEngine::TagParts(args, ' ');
@@ -592,7 +586,7 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
             continue;
         }
         const TPlace place = At(file, raw.Bytes);
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view argsView = part;
         const std::string name = TQMBEngine::TagParts(argsView, ' ');
         const int argc = TQMBEngine::TagArgc(argsView, ' ');
@@ -720,7 +714,7 @@ void TQMBLint::Select(const TFile &file, std::string_view text, const TPlace &pl
         const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
         if (raw.Bytes.empty()) break;
         if (!raw.IsTag()) continue;
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view args = part;
         if (TQMBEngine::TagParts(args, ' ') != "item" || TQMBEngine::TagArgc(args, ' ') < 1)
             continue;

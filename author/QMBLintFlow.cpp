@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string Lowered(const TQMBEngine::TRawPart &raw) {
-    std::string part;
-    TQMBEngine::AppendLowered(raw, part);
-    return part;
-}
-
 // Edits from one name to the other, bytes inserted, removed or changed.
 size_t Distance(const std::string &from, const std::string &to) {
     std::vector<size_t> row(to.size() + 1);
@@ -62,7 +56,7 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
             shown();
             continue;
         }
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view fields = part;
         const std::string name = TQMBEngine::TagParts(fields, ' ');
         const int argc = TQMBEngine::TagArgc(fields, ' ');

@@ -84,6 +84,7 @@ public:
     // NextParts in two steps, so a part can be lowered straight into the string it goes to.
     static TRawPart TakePart(std::string_view &text);
     static void AppendLowered(const TRawPart &part, std::string &out);
+    static std::string Lowered(const TRawPart &part); // AppendLowered into a string of its own
     static int TagArgc(std::string_view text, char separator);
     static std::string TagParts(std::string_view &text, char separator);
     static void TagSkip(std::string_view &text, const std::string &name);
