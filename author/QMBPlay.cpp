@@ -330,7 +330,8 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         ++EngineRuns;
         char name[16];
         std::snprintf(name, sizeof name, "p%04d", EngineRuns);
-        ShowScreens(player, name, *this);
+        // The walk prints path lines only: the pages are laid out for the pictures alone.
+        if (!ShotsDir.empty()) ShowScreens(player, name, *this);
         bool merged = false;
         try {
             player.PlayStory();
