@@ -68,25 +68,6 @@ const TTagRule *FindRule(const std::vector<TTagRule> &rules, std::string_view na
     return nullptr;
 }
 
-// The engine's number rule: optional sign, decimal digits, 32 bits.
-bool IsNumber(const std::string &text) {
-    size_t at = text.size() > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (at == text.size()) return false;
-    long long value = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9') return false;
-        value = value * 10 + (text[at] - '0');
-        if (value > 2147483648LL) return false;
-    }
-    return text[0] == '-' || value <= 2147483647LL;
-}
-
-std::string Lowered(const TQMBEngine::TRawPart &raw) {
-    std::string part;
-    TQMBEngine::AppendLowered(raw, part);
-    return part;
-}
-
 std::string Shown(std::string_view bytes) {
     std::string text = Readable(std::string(bytes.substr(0, 60)));
     return bytes.size() > 60 ? text + "…" : text;
@@ -452,7 +433,7 @@ TQMBLint::TArea TQMBLint::CutArea(const TFile &file, std::string_view &text,
     while (!text.empty()) {
         const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
         if (raw.Bytes.empty()) break;
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view fields = part;
         const std::string first = TQMBEngine::TagParts(fields, ' ');
         if (raw.IsTag() && part.find(closingMark) != std::string::npos) {
@@ -490,7 +471,7 @@ void TQMBLint::TopLevel(const TFile &file) {
             Report(place, false, "text outside a section is never shown");
             continue;
         }
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view args = part;
         const int fields = TQMBEngine::TagArgc(args, ' ');
         const std::string name = TQMBEngine::TagParts(args, ' ');
@@ -592,7 +573,7 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
             continue;
         }
         const TPlace place = At(file, raw.Bytes);
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view argsView = part;
         const std::string name = TQMBEngine::TagParts(argsView, ' ');
         const int argc = TQMBEngine::TagArgc(argsView, ' ');
@@ -642,7 +623,7 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
                    "a blank before '>' counts as one more argument");
         bool numbersOk = true;
         for (int index : rule->Numbers)
-            if (!IsNumber(args[size_t(index - 1)])) {
+            if (!TQMBEngine::ParseNumber(args[size_t(index - 1)])) {
                 Report(place, true,
                        "<" + name + ">: '" + Shown(args[size_t(index - 1)]) +
                            "' is not a number, which ends the story run");
@@ -720,12 +701,12 @@ void TQMBLint::Select(const TFile &file, std::string_view text, const TPlace &pl
         const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
         if (raw.Bytes.empty()) break;
         if (!raw.IsTag()) continue;
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view args = part;
         if (TQMBEngine::TagParts(args, ' ') != "item" || TQMBEngine::TagArgc(args, ' ') < 1)
             continue;
         const std::string value = TQMBEngine::TagParts(args, ' ');
-        if (!IsNumber(value))
+        if (!TQMBEngine::ParseNumber(value))
             Report(At(file, raw.Bytes), true,
                    "<item>: '" + Shown(value) + "' is not a number, which ends the story run");
         const TArea item = CutArea(file, text, "item", At(file, raw.Bytes));

@@ -8,29 +8,9 @@
 #include "euc.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace {
-
-std::string Lowered(const TQMBEngine::TRawPart &raw) {
-    std::string part;
-    TQMBEngine::AppendLowered(raw, part);
-    return part;
-}
-
-// A decimal number as the engine takes it; nothing when it is not one.
-bool Number(const std::string &text, std::int64_t &value) {
-    const char *first = text.data();
-    const char *last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;
-    std::int32_t parsed = 0;
-    const auto [end, error] = std::from_chars(first, last, parsed, 10);
-    if (first == last || error != std::errc() || end != last) return false;
-    if (first != text.data() && *first == '-') return false;
-    value = parsed;
-    return true;
-}
 
 // Edits from one name to the other, bytes inserted, removed or changed.
 size_t Distance(const std::string &from, const std::string &to) {
@@ -76,7 +56,7 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
             shown();
             continue;
         }
-        const std::string part = Lowered(raw);
+        const std::string part = TQMBEngine::Lowered(raw);
         std::string_view fields = part;
         const std::string name = TQMBEngine::TagParts(fields, ' ');
         const int argc = TQMBEngine::TagArgc(fields, ' ');
@@ -89,9 +69,9 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
             continue;
         }
         if (!choice.empty()) {
-            std::int64_t value = 0;
-            if (name == "item" && argc >= 1 && Number(args[0], value))
-                Gives[choice].Ranges.push_back({value, value});
+            const auto value =
+                name == "item" && argc >= 1 ? TQMBEngine::ParseNumber(args[0]) : std::nullopt;
+            if (value) Gives[choice].Ranges.push_back({*value, *value});
             if (name == "/select") choice.clear();
             continue;
         }
@@ -103,20 +83,21 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
         } else if (name == "flagset" || name == "flagreset") {
             if (argc >= 1) Gives[args[0]].Ranges.push_back({name == "flagset", name == "flagset"});
         } else if (name == "parmset" && argc == 3) {
-            std::int64_t base = 0, range = 0;
-            if (Number(args[1], base) && Number(args[2], range)) {
-                if (range < 0)
+            const auto base = TQMBEngine::ParseNumber(args[1]);
+            const auto range = TQMBEngine::ParseNumber(args[2]);
+            if (base && range) {
+                if (*range < 0)
                     Gives[args[0]].Any = true; // the dice take it as a huge range
                 else
                     Gives[args[0]].Ranges.push_back(
-                        {base, base + std::max<std::int64_t>(range - 1, 0)});
+                        {*base, std::int64_t(*base) + std::max<std::int64_t>(*range - 1, 0)});
             }
         } else if ((name == "parmadd" || name == "parmsub") && argc == 3) {
             Gives[args[0]].Any = true;
         } else if (IsCondition(name)) {
-            std::int64_t value = name == "flagif" ? 1 : 0;
-            const bool counted = name[0] == 'f' ? argc >= 1 : argc == 2 && Number(args[1], value);
-            if (counted) Reads.push_back({name, args[0], value, place});
+            std::optional<std::int32_t> value = name == "flagif" ? 1 : 0;
+            if (name[0] != 'f') value = argc == 2 ? TQMBEngine::ParseNumber(args[1]) : std::nullopt;
+            if (value && argc >= 1) Reads.push_back({name, args[0], *value, place});
         } else if (name == "select" && argc >= 1) {
             choice = args[0];
             gathered.reset(); // the text so far is shown, or written on the pad, first

@@ -1,13 +1,10 @@
 #include "QMBPack.h"
 
+#include "QMBFolder.h"
 #include "euc2uni.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "savefile.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -77,43 +74,6 @@ std::string Utf8(char32_t character) {
     return out;
 }
 
-// Written whole or not at all: a temporary file beside it, synced, renamed over it.
-void WriteWhole(const std::filesystem::path &path, const std::string &bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    const std::filesystem::path temporary = path.string() + ".qmb-pack";
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        throw std::filesystem::filesystem_error("can't write", temporary,
-                                                std::error_code(errno, std::generic_category()));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            const int error = errno;
-            ::close(descriptor);
-            std::filesystem::remove(temporary);
-            throw std::filesystem::filesystem_error(
-                "can't write", temporary, std::error_code(error, std::generic_category()));
-        }
-        done += size_t(wrote);
-    }
-    const bool synced = ::fsync(descriptor) == 0;
-    ::close(descriptor);
-    if (!synced) {
-        std::filesystem::remove(temporary);
-        throw std::filesystem::filesystem_error("can't sync", temporary,
-                                                std::error_code(errno, std::generic_category()));
-    }
-    std::filesystem::rename(temporary, path);
-    const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-}
-
 } // namespace
 
 TQMBPack::TQMBPack(std::filesystem::path source, std::filesystem::path target)
@@ -177,6 +137,9 @@ bool TQMBPack::Pack() {
         Errors.push_back(Source.string() + ": " + failure.message());
         return false;
     }
+    const TScenarioFolder folder(Source);
+    // Name in the scenario folder -> the source it came from.
+    std::map<std::string, std::string> sources;
     size_t count = 0;
     for (; walk != std::filesystem::recursive_directory_iterator(); walk.increment(failure)) {
         if (failure) break;
@@ -187,33 +150,40 @@ bool TQMBPack::Pack() {
                              " files; a scenario has a few dozen");
             return false;
         }
-        std::string name = entry.path().lexically_relative(Source).generic_string();
+        const std::string sourceName = entry.path().lexically_relative(Source).generic_string();
+        std::string name = sourceName;
         const bool utf8Named = name.size() > 5 && name.compare(name.size() - 5, 5, ".utf8") == 0;
         if (utf8Named) name.resize(name.size() - 5);
         if (!IsScript(name) && !IsCopied(name)) continue;
-        if (entry.file_size() > MaxFileBytes) {
-            Errors.push_back(name + ":1:1: error: larger than 16 MiB; the game reads no such file");
+        // Which of two sources would win depends on the order the folder lists them in.
+        const auto [earlier, first] = sources.emplace(name, sourceName);
+        if (!first) {
+            const auto [one, other] = std::minmax(earlier->second, sourceName);
+            Errors.push_back(name + ":1:1: error: both '" + one + "' and '" + other + "' become '" +
+                             name + "'; keep one of them");
             continue;
         }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
+        std::string bytes, why;
+        if (!folder.ReadScript(sourceName, bytes, why)) {
+            Errors.push_back(sourceName + ":1:1: error: can't read it: " + why);
+            continue;
+        }
         if (IsScript(name)) {
             if (std::any_of(name.begin(), name.end(),
                             [](char byte) { return byte >= 'A' && byte <= 'Z'; }))
                 Errors.push_back(name + ":1:1: error: scripts name files in small letters only; "
                                         "name the file so");
             const size_t before = Errors.size();
-            std::string converted = Convert(name, bytes.str());
+            std::string converted = Convert(name, bytes);
             if (Errors.size() == before) files[name] = std::move(converted);
         } else {
-            files[name] = bytes.str();
+            files[name] = std::move(bytes);
         }
     }
     if (failure) Errors.push_back(Source.string() + ": " + failure.message());
     if (!Errors.empty()) return false;
     for (const auto &[name, bytes] : files) {
-        WriteWhole(Target / name, bytes);
+        TSaveFile::Write((Target / name).string(), bytes); // whole or not at all
         Written.push_back(name);
     }
     return true;

@@ -12,8 +12,8 @@
 // refused with its file, line and column, and then nothing is written.
 class TQMBPack {
 public:
-    // Limits on what is read: a source folder is an author's, but may be anything.
-    static constexpr std::uint64_t MaxFileBytes = std::uint64_t(16) << 20;
+    // A source folder is an author's, but may be anything: its files are read as the game reads
+    // a scenario's, up to the same size, and only so many of them.
     static constexpr std::size_t MaxFiles = 10000;
 
     TQMBPack(std::filesystem::path source, std::filesystem::path target);

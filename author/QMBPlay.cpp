@@ -117,23 +117,23 @@ public:
                 text += (text.empty() ? "" : ",") + item;
             return "[" + text + "]";
         };
-        std::string values;
-        for (size_t at = 0; at < StoryState.ParamNames.size(); ++at)
-            values += std::string(values.empty() ? "" : ",") +
-                      JsonString(StoryState.ParamNames[at]) + ":" +
-                      std::to_string(StoryState.ParamValues[at]);
-        return ",\"taken\":" + list(Taken) + ",\"parameters\":{" + values +
-               "},\"received\":" + list(Received) + ",\"sent\":" + list(Sent) +
+        return ",\"taken\":" + list(Taken) + ",\"parameters\":" + ParameterValues() +
+               ",\"received\":" + list(Received) + ",\"sent\":" + list(Sent) +
                ",\"album\":" + list(Album);
     }
 
     std::string Parameters() const {
+        return "{\"type\":\"parameters\",\"values\":" + ParameterValues() + "}";
+    }
+
+    // The parameters as a JSON object, name to value.
+    std::string ParameterValues() const {
         std::string values;
         for (size_t at = 0; at < StoryState.ParamNames.size(); ++at)
             values += std::string(values.empty() ? "" : ",") +
                       JsonString(StoryState.ParamNames[at]) + ":" +
                       std::to_string(StoryState.ParamValues[at]);
-        return "{\"type\":\"parameters\",\"values\":{" + values + "}}";
+        return "{" + values + "}";
     }
 
     // --- what the player sees, through the game's views ---
@@ -330,7 +330,8 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         ++EngineRuns;
         char name[16];
         std::snprintf(name, sizeof name, "p%04d", EngineRuns);
-        ShowScreens(player, name, *this);
+        // The walk prints path lines only: the pages are laid out for the pictures alone.
+        if (!ShotsDir.empty()) ShowScreens(player, name, *this);
         bool merged = false;
         try {
             player.PlayStory();

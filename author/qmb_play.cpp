@@ -3,7 +3,8 @@
 //          [--no-message-window] [--resume FILE]:
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
 // as soon as it is known. --resume goes on from a player's save, its dice included. --pages and
-// --shots lay the screens out with the game's own views, offscreen; --no-message-window shows the
+// --shots lay the screens out with the game's own views, offscreen: --pages lists the pages of a
+// single run, --shots writes their pictures, with --all-paths too; --no-message-window shows the
 // shots as a player who switched the message window off sees them. Exit status 0 when every run
 // reached "end", 1 when one ended with an error, such as a run that reached a bound of
 // --max-shown or --max-files; 65 for a save that can't be used.
@@ -27,7 +28,9 @@ namespace {
 int Usage() {
     std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
                  "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] "
-                 "[--shots DIR] [--no-message-window] [--resume FILE]\n";
+                 "[--shots DIR] [--no-message-window] [--resume FILE]\n"
+                 "--pages lists the pages of a single run; --shots writes their pictures, with "
+                 "--all-paths too\n";
     return 64;
 }
 
@@ -95,7 +98,8 @@ int main(int argc, char **argv) {
     if (!folder) return Usage();
     // The views are widgets: they need an application, which needs no display offscreen.
     std::unique_ptr<QApplication> application;
-    if (play.Pages || !play.ShotsDir.empty()) {
+    // A walk of every path lists no pages: there the views serve the pictures alone.
+    if ((play.Pages && !allPaths) || !play.ShotsDir.empty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QApplication>(argc, argv);
         std::error_code made;

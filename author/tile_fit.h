@@ -6,8 +6,7 @@
 // palette sets them, measured with the game's own font and converter.
 class TTileFit {
 public:
-    static constexpr int Width = 231; // the label inside a tile's one-pixel rim
-    static constexpr int Lines = 2;   // what a tile's height shows
+    static constexpr int Lines = 2; // what a tile's height shows
 
     // The lines the phrase (script text) takes on a tile; 0 when no font can be measured, which
     // needs a running QGuiApplication.

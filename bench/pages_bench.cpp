@@ -1,7 +1,7 @@
-// What laying pages out costs the play-tester: every path of the bundled story with --pages
-// against plain qmb-play, and one run with --shots (with and without the message window), its
-// time divided by the pages and letters it wrote (scripts/bench.sh divides). Read the first as a
-// ratio of one run.
+// What laying pages out costs the play-tester: every path of the bundled story, each played once
+// along its choices, with --pages against plain qmb-play, and one run with --shots (with and
+// without the message window), its time divided by the pages and letters it wrote
+// (scripts/bench.sh divides). Read the first as a ratio of one run.
 
 #include "QMBPlay.h"
 
@@ -9,7 +9,11 @@
 
 #include <QApplication>
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,19 +29,49 @@ private:
     std::filesystem::path Previous;
 };
 
-void PlayAllPaths(benchmark::State &state) {
+// The choices of every path of the story, as the walk's path lines give them.
+std::vector<std::vector<std::int32_t>> EveryPath() {
+    std::vector<std::vector<std::int32_t>> paths;
+    TQMBPlay walk;
+    walk.Output = [&](const std::string &line) {
+        const std::string mark = R"("type":"path","choices":[)";
+        const size_t at = line.find(mark);
+        if (at == std::string::npos) return;
+        std::vector<std::int32_t> choices;
+        const char *cursor = line.data() + at + mark.size();
+        const char *end = line.data() + line.size();
+        while (cursor < end && *cursor != ']') {
+            std::int32_t value = 0;
+            const auto [next, error] = std::from_chars(cursor, end, value);
+            if (error != std::errc()) break;
+            choices.push_back(value);
+            cursor = next + (next < end && *next == ',');
+        }
+        paths.push_back(std::move(choices));
+    };
+    walk.AllPaths();
+    return paths;
+}
+
+// Each path played once along its choices, the way an author plays one, with and without the
+// pages laid out: the walk itself lists no pages.
+void PlayEachPath(benchmark::State &state) {
     const TInScenario inScenario;
+    const std::vector<std::vector<std::int32_t>> paths = EveryPath();
     size_t lines = 0;
     for (auto _ : state) {
-        TQMBPlay play;
-        play.Pages = state.range(0) != 0;
-        play.Output = [&](const std::string &) { ++lines; };
-        play.AllPaths();
-        benchmark::DoNotOptimize(play.Paths);
+        for (const std::vector<std::int32_t> &choices : paths) {
+            TQMBPlay play;
+            play.Choices = choices;
+            play.Pages = state.range(0) != 0;
+            play.Output = [&](const std::string &) { ++lines; };
+            play.PlayOnce();
+        }
     }
+    state.counters["paths"] = double(paths.size());
     state.counters["lines"] = double(lines) / double(state.iterations());
 }
-BENCHMARK(PlayAllPaths)->ArgName("pages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayEachPath)->ArgName("pages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void Shots(benchmark::State &state) {
     const TInScenario inScenario;

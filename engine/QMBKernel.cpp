@@ -167,7 +167,7 @@ void TQMBEngine::AddCode(char code) {
     Telling += code;
 }
 
-std::int32_t TQMBEngine::TagNumber(const std::string &tagName, const std::string &text) const {
+std::optional<std::int32_t> TQMBEngine::ParseNumber(std::string_view text) {
     const char *first = text.data();
     const char *last = text.data() + text.size();
     if (first != last && *first == '+') ++first;
@@ -175,9 +175,14 @@ std::int32_t TQMBEngine::TagNumber(const std::string &tagName, const std::string
     const auto [end, error] = std::from_chars(first, last, value, 10);
     // from_chars takes a '-' but no '+'; a second sign after a '+' must still fail.
     const bool signAfterPlus = first != text.data() && first != last && *first == '-';
-    if (first == last || error != std::errc() || end != last || signAfterPlus)
-        throw TScriptError(FileName, tagName + ": '" + text + "' is not a number");
+    if (first == last || error != std::errc() || end != last || signAfterPlus) return std::nullopt;
     return value;
+}
+
+std::int32_t TQMBEngine::TagNumber(const std::string &tagName, const std::string &text) const {
+    const std::optional<std::int32_t> value = ParseNumber(text);
+    if (!value) throw TScriptError(FileName, tagName + ": '" + text + "' is not a number");
+    return *value;
 }
 
 void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {

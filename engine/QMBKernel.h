@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,7 @@ public:
     // NextParts in two steps, so a part can be lowered straight into the string it goes to.
     static TRawPart TakePart(std::string_view &text);
     static void AppendLowered(const TRawPart &part, std::string &out);
+    static std::string Lowered(const TRawPart &part); // AppendLowered into a string of its own
     static int TagArgc(std::string_view text, char separator);
     static std::string TagParts(std::string_view &text, char separator);
     static void TagSkip(std::string_view &text, const std::string &name);
@@ -90,6 +92,9 @@ public:
     static void TagAreaSkip(std::string_view &text, const std::string &name);
     // How many parts the text holds.
     static std::size_t PartCount(std::string_view text);
+    // A number as a tag's number argument is read: an optional sign, decimal digits, 32 bits.
+    // Nothing when the text is not one.
+    static std::optional<std::int32_t> ParseNumber(std::string_view text);
 
     // The interpreter.
     void Execute(std::string_view text);

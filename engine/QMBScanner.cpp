@@ -101,6 +101,12 @@ TQMBEngine::TRawPart TQMBEngine::TakePart(std::string_view &text) {
     return part;
 }
 
+std::string TQMBEngine::Lowered(const TRawPart &part) {
+    std::string out;
+    AppendLowered(part, out);
+    return out;
+}
+
 // Appends the part, lowering ASCII capitals. Valid second bytes are never capitals, so eight bytes
 // at a time serve unless the scan saw one; then characters are walked one by one.
 void TQMBEngine::AppendLowered(const TRawPart &part, std::string &out) {

@@ -35,3 +35,10 @@ TTextFont MakeTextFont(const char *family, int pointSize, QColor colour);
 
 // A form's font: the family at a height in pixels, as the forms give their fonts.
 QFont PixelFont(const char *family, int pixels);
+
+// The label of a choice palette tile: its width inside the tile's one-pixel rim, and the font
+// its phrase is drawn in. The palette draws with these and the checker measures with them, so a
+// phrase the checker passes fits the tile.
+constexpr int TileLabelWidth = 231;
+constexpr const char *TileLabelFamily = "jis-fixed";
+constexpr int TileLabelPixels = 16;

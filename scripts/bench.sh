@@ -34,7 +34,7 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     "$out/author_bench.json"
 run pages_bench
 python3 "$root/bench/ratios.py" "$out/pages_bench.json" \
-    "reported, not a target: every path of the sample with --pages against without=PlayAllPaths/pages:1 / PlayAllPaths/pages:0<=100" ||
+    "reported, not a target: every path of the sample with --pages against without=PlayEachPath/pages:1 / PlayEachPath/pages:0<=100" ||
     true
 python3 -c 'import json, sys
 for run in json.load(open(sys.argv[1]))["benchmarks"]:

@@ -34,18 +34,6 @@ std::optional<std::string> ToEuc(const QString &text) {
     return out;
 }
 
-// A number as a tag's number argument is read: an optional sign, decimal digits, 32 bits.
-std::optional<std::int32_t> TagNumber(const std::string &text) {
-    const char *first = text.data();
-    const char *last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;
-    if (first != text.data() && first != last && *first == '-') return std::nullopt;
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, 10);
-    if (first == last || error != std::errc() || end != last) return std::nullopt;
-    return value;
-}
-
 // The parameter's name as the scanner hands it to <flagset NAME>: lowered, one field; nothing
 // when the name would not come out of a tag whole.
 std::optional<std::string> TagName(const std::string &euc) {
@@ -62,12 +50,6 @@ std::optional<std::string> TagName(const std::string &euc) {
     if (name.empty() || !fields.empty()) return std::nullopt;
     return name;
 }
-
-// The engine's own parameter store operation, on the main window's story state.
-class TSettingEngine : public TQMBEngine {
-public:
-    using TQMBEngine::TQMBEngine;
-};
 
 } // namespace
 
@@ -145,7 +127,8 @@ void TCommandLine::Parse(const QStringList &arguments) {
         const std::optional<std::string> euc = ToEuc(setting.left(equals));
         const std::optional<std::string> name = euc ? TagName(*euc) : std::nullopt;
         if (!name) return Wrong("--set: '" + setting.left(equals) + "' is no parameter name");
-        const std::optional<std::int32_t> value = TagNumber(setting.mid(equals + 1).toStdString());
+        const std::optional<std::int32_t> value =
+            TQMBEngine::ParseNumber(setting.mid(equals + 1).toStdString());
         if (!value) return Wrong("--set: '" + setting.mid(equals + 1) + "' is not a number");
         Options.Settings.emplace_back(*name, *value);
     }
@@ -187,7 +170,7 @@ QString TCommandLine::ScenarioProblem(const TStartOptions &options) {
 
 void TCommandLine::Apply(const TStartOptions &options, TDorazuMain &main) {
     if (options.Seed) main.StoryState.Random.Seed(*options.Seed);
-    TSettingEngine engine(main);
+    TQMBEngine engine(main); // its own parameter store operation, on the story state
     for (const auto &[name, value] : options.Settings)
         engine.SetParameter(name, value);
 }

@@ -44,10 +44,10 @@ TSelecter::TSelecter(QWidget &owner)
 
         QLabel *label = new QLabel(panel);
         label->setObjectName(QStringLiteral("Label%1").arg(k + 1));
-        label->setGeometry(1, 1, 231, 39);
+        label->setGeometry(1, 1, TileLabelWidth, 39);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setFont(PixelFont("jis-fixed", 16));
+        label->setFont(PixelFont(TileLabelFamily, TileLabelPixels));
         label->setAutoFillBackground(true);
         label->setBackgroundRole(QPalette::Button);
         QPalette black = label->palette();

@@ -1,11 +1,19 @@
 // The converter: the sample's UTF-8 sources and pictures packed give the bundled scenario byte for
 // byte; a character the game can't show is refused at its line and column, and nothing is written.
 
+#include "QMBFolder.h"
 #include "QMBPack.h"
 #include "scenario_dir.h"
+#include "unreadable_file.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,6 +88,83 @@ TEST(Pack, ConvertsToTheBytesTheGameReads) {
     TQMBPack pack(".", ".");
     EXPECT_EQ(pack.Convert("a.mle", "\xEF\xBB\xBF<p>あ〜\r\nA"), "<p>\xA4\xA2\xA1\xC1\r\nA");
     EXPECT_TRUE(pack.Errors.empty());
+}
+
+// A source that can't be read is an error naming it, not an empty file packed.
+TEST(Pack, NamesASourceItCanNotReadAndWritesNothing) {
+    TScenarioDir source, target;
+    source.WriteBytes("title.mle", "<ml_event>はじめ</ml_event>");
+    source.WriteBytes("locked.mle", "<ml_event>中</ml_event>");
+    // Sparse: past the limit without writing 16 MiB.
+    source.WriteBytes("huge.bmp", "BM");
+    std::filesystem::resize_file(source.Path / "huge.bmp", TScenarioFolder::MaxScriptBytes + 1);
+    TUnreadableFile locked(source.Path / "locked.mle");
+    if (locked.Readable()) GTEST_SKIP() << "this process reads files whatever their permissions";
+    TQMBPack pack(source.Path, target.Path / "out");
+    EXPECT_FALSE(pack.Pack());
+    std::sort(pack.Errors.begin(), pack.Errors.end());
+    const std::vector<std::string> errors = {
+        "huge.bmp:1:1: error: can't read it: it holds 16777217 bytes; a script file may hold at "
+        "most 16 MiB (16777216 bytes)",
+        "locked.mle:1:1: error: can't read it: Permission denied"};
+    EXPECT_EQ(pack.Errors, errors);
+    EXPECT_FALSE(std::filesystem::exists(target.Path / "out"));
+
+    // The tool says so and fails. For root, the tool runs without the capabilities that
+    // override read permissions, as this process does.
+    std::string wrapper;
+    if (::geteuid() == 0) {
+        wrapper = "setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search ";
+        if (std::system((wrapper + "test -r '" + (source.Path / "locked.mle").string() +
+                         "' 2>/dev/null || exit 3")
+                            .c_str()) != 3 << 8)
+            GTEST_SKIP() << "setpriv can't take the capabilities away from the tool";
+    }
+    const std::string command = wrapper + QMB_PACK + " '" + source.Path.string() + "' '" +
+                                (target.Path / "out").string() + "' 2>&1";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_NE(output.find("locked.mle:1:1: error: can't read it: Permission denied\n"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(target.Path / "out"));
+}
+
+// Two sources for one script: which one won would depend on the order the folder lists them in.
+TEST(Pack, RefusesTwoSourcesForOneFile) {
+    TScenarioDir source, target;
+    source.WriteBytes("title.mle", "<ml_event>一</ml_event>");
+    source.WriteBytes("title.mle.utf8", "<ml_event>二</ml_event>");
+    source.WriteBytes("other.mle", "<ml_event>三</ml_event>");
+    TQMBPack pack(source.Path, target.Path / "out");
+    EXPECT_FALSE(pack.Pack());
+    const std::vector<std::string> errors = {
+        "title.mle:1:1: error: both 'title.mle' and 'title.mle.utf8' become 'title.mle'; keep one "
+        "of them"};
+    EXPECT_EQ(pack.Errors, errors);
+    EXPECT_FALSE(std::filesystem::exists(target.Path / "out"));
+}
+
+// A scenario folder that can't be written says where; the tool reports it and fails.
+TEST(Pack, NamesTheFolderItCanNotWrite) {
+    TScenarioDir source, target;
+    source.WriteBytes("title.mle", "<ml_event>はじめ</ml_event>");
+    target.WriteBytes("out", "a file where the folder would be");
+    TQMBPack pack(source.Path, target.Path / "out");
+    try {
+        pack.Pack();
+        ADD_FAILURE() << "packed into a file";
+    } catch (const std::exception &error) {
+        EXPECT_NE(std::string(error.what()).find((target.Path / "out").string()), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(pack.Written.empty());
 }
 
 } // namespace

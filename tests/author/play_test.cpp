@@ -97,6 +97,36 @@ TEST_F(Play, WritesAPictureOfEachPageAndEachLetter) {
               pages + letters);
 }
 
+// The walk prints path lines alone, so --pages changes none of them; with --shots each path's
+// pictures are written all the same, under the name its line gives.
+TEST_F(Play, AllPathsWritesEachPathsPicturesOnlyWithShots) {
+    TScenarioDir shots;
+    TScenarioDir dir; // the working directory
+    dir.Write("title.mle", "<ml_event>はじめ<pause><select a><item 1>一</item><item 2>二</item>"
+                           "</select>おわり</ml_event><fileread end>");
+    TQMBPlay plain;
+    const auto expected = plain.AllPaths();
+    ASSERT_EQ(expected.size(), 3u);
+    TQMBPlay paged;
+    paged.Pages = true;
+    EXPECT_EQ(paged.AllPaths(), expected);
+
+    TQMBPlay shot;
+    shot.Pages = true;
+    shot.ShotsDir = shots.Path.string();
+    const auto lines = shot.AllPaths();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t path = 0; path + 1 < lines.size(); ++path) {
+        const size_t at = lines[path].find(R"("shots":")");
+        ASSERT_NE(at, std::string::npos) << lines[path];
+        const std::string name = lines[path].substr(at + 9, lines[path].find('"', at + 9) - at - 9);
+        size_t pictures = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(shots.Path))
+            pictures += entry.path().filename().string().rfind(name + "-", 0) == 0;
+        EXPECT_GE(pictures, 2u) << name; // the page before the pause and the one after
+    }
+}
+
 // Coverage: how many paths ran each section and each conditional area, and file:line of those
 // that no path runs: here the branch of a value no phrase gives.
 TEST_F(Play, CoverageNamesTheBranchNoPathTakesAtItsLine) {

@@ -98,6 +98,26 @@ TEST(Interpreter, EndsTheRunOnANumberThatIsNotOne) {
               "ab");
 }
 
+// The same reading without a script, for the command line's --set and the checker.
+TEST(Interpreter, ParsesNumbersAsTagsDo) {
+    const std::pair<const char *, std::optional<std::int32_t>> cases[] = {
+        {"0", 0},
+        {"+5", 5},
+        {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1O", std::nullopt},
+        {"0x10", std::nullopt},
+        {" 1", std::nullopt},
+        {"2147483648", std::nullopt},
+    };
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(TQMBEngine::ParseNumber(text), value) << text;
+}
+
 TEST(Interpreter, ShowsTextBeforeThePictureChanges) {
     TScriptedPlayer player;
     player.MissingFiles = {"gone.bmp"};
