@@ -4,6 +4,7 @@
 // (scripts/bench.sh divides). Read the first as a ratio of one run.
 
 #include "QMBPlay.h"
+#include "scenario_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,18 +17,6 @@
 #include <vector>
 
 namespace {
-
-// Runs in the bundled story's folder, as qmb-play does.
-class TInScenario {
-public:
-    TInScenario() : Previous(std::filesystem::current_path()) {
-        std::filesystem::current_path(LUNALETTA_SCENARIO_DIR);
-    }
-    ~TInScenario() { std::filesystem::current_path(Previous); }
-
-private:
-    std::filesystem::path Previous;
-};
 
 // The choices of every path of the story, as the walk's path lines give them.
 std::vector<std::vector<std::int32_t>> EveryPath() {
@@ -56,7 +45,7 @@ std::vector<std::vector<std::int32_t>> EveryPath() {
 // Each path played once along its choices, the way an author plays one, with and without the
 // pages laid out: the walk itself lists no pages.
 void PlayEachPath(benchmark::State &state) {
-    const TInScenario inScenario;
+    const TInFolder inScenario(LUNALETTA_SCENARIO_DIR); // as qmb-play runs
     const std::vector<std::vector<std::int32_t>> paths = EveryPath();
     size_t lines = 0;
     for (auto _ : state) {
@@ -74,7 +63,7 @@ void PlayEachPath(benchmark::State &state) {
 BENCHMARK(PlayEachPath)->ArgName("pages")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void Shots(benchmark::State &state) {
-    const TInScenario inScenario;
+    const TInFolder inScenario(LUNALETTA_SCENARIO_DIR); // as qmb-play runs
     const auto folder = std::filesystem::temp_directory_path() / "lunaletta-bench-shots";
     std::filesystem::create_directories(folder);
     size_t pictures = 0;
