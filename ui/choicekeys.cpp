@@ -54,7 +54,7 @@ bool TChoiceKeys::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonDblClick:
         // A tile's label or the rim of its panel: the tile's value either way.
         for (int tile = 1; tile <= Palette.ItemCount; ++tile) {
-            const QLabel *label = Palette.Tile(tile);
+            const QLabel *label = Palette.findChild<QLabel *>(QStringLiteral("Label%1").arg(tile));
             if (watched == label || watched == label->parent()) {
                 ChooseTile(tile);
                 return true;
@@ -72,14 +72,16 @@ bool TChoiceKeys::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TChoiceKeys::ChooseTile(int tile) {
-    if (tile < 1 || tile > Palette.ItemCount || !Palette.isVisible()) return;
-    Choose(TSelecter::Value(Palette.Tile(tile)));
+    const auto *label = Palette.findChild<QLabel *>(QStringLiteral("Label%1").arg(tile));
+    if (!label || tile > Palette.ItemCount || !Palette.isVisible()) return;
+    Choose(TSelecter::Value(label));
 }
 
 void TChoiceKeys::Mark(int tile) {
-    // The marked tile wears the colour of a dragged one.
+    // The marked tile wears the colour of a dragged one. The tiles are found by name: the palette's
+    // hide as it is destroyed comes here when only its QWidget part is left.
     for (int at = 1; at <= TSelecter::TileCount; ++at) {
-        QLabel *label = Palette.Tile(at);
+        auto *label = Palette.findChild<QLabel *>(QStringLiteral("Label%1").arg(at));
         QPalette colours = label->palette();
         colours.setColor(label->backgroundRole(), at == tile
                                                       ? QColor(0, 255, 0)

@@ -36,8 +36,6 @@ public:
     // Puts the phrase (script text) with its value on the next tile; a seventh is not offered.
     void AddItem(const std::string &text, std::int32_t value);
 
-    // The label of tile 1 to TileCount.
-    QLabel *Tile(int tile) const { return Labels[size_t(tile - 1)]; }
     // The value a tile's label carries.
     static std::int32_t Value(const QLabel *label);
     // What a drag started on the control carries: a label its value, a panel's rim nothing.
