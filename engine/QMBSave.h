@@ -18,22 +18,57 @@ public:
 };
 
 // A filed letter as the mailbox and posted-letter pages keep it; script bytes, EUC-JP.
-struct TSavedLetter {
+struct TFiledLetter {
     std::string Title, Header, Footer, Body;
-    bool operator==(const TSavedLetter &) const = default;
+    bool operator==(const TFiledLetter &) const = default;
 };
 
-struct TSavedPicture {
+struct TAlbumPicture {
     std::string Title, File;
-    bool operator==(const TSavedPicture &) const = default;
+    bool operator==(const TAlbumPicture &) const = default;
+};
+
+// What the window shows between two requests of the story, and so what one script file hands the
+// next: the story asks for none of it again, so a resumed game draws it from here.
+struct TScene {
+    static constexpr std::uint32_t MailPages = 4;
+
+    std::string Picture;           // on the picture screen; empty: none shown yet
+    std::string MessageBackground; // the picture under the message view when the display came on
+    bool MessageShow = false;      // the story's message display switch (meswinon, meswinoff)
+    std::string Tune;              // the tune last asked for; empty: none
+    bool MailVisible = false;      // the mail pages cover the picture screen
+    std::uint32_t MailPage = 1;    // the page in front: 書斎, 郵便箱, 投函文章, アルバム
+    bool Bold = false;             // the style the next page of a message begins in
+    bool Coloured = false;
+
+    bool operator==(const TScene &) const = default;
+};
+
+// The player's choices of the configuration dialog that a save carries.
+struct TPlayerSettings {
+    // Font families, UTF-8 as the desktop names them; empty: the view's own.
+    std::string EventFont, ReceivedFont, SentFont;
+    bool MessageWindowOn = true;
+
+    bool operator==(const TPlayerSettings &) const = default;
+};
+
+// Where a window's frame stood on the desktop; a window never placed yet has no place to keep.
+struct TWindowPlace {
+    bool Placed = false;
+    std::int32_t X = 0, Y = 0;
+
+    bool operator==(const TWindowPlace &) const = default;
 };
 
 // The player's place in a scenario: the script file the chain was about to read, the story state,
-// what the pages have filed and the configuration. Encoded in the small versioned format that
-// docs/saving.md describes; script strings are kept byte for byte.
+// what the pages have filed, the scene on the screen, the configuration and where the windows
+// stood. Encoded in the small versioned format that docs/saving.md describes; script strings are
+// kept byte for byte.
 struct TSaveGame {
     static constexpr char Magic[8] = {'L', 'N', 'L', 'T', 'S', 'A', 'V', 'E'};
-    static constexpr std::uint32_t Version = 1;
+    static constexpr std::uint32_t Version = 2;
 
     // What a save may hold. Every string of a save comes from a script file or a font name, so a
     // body is held to a script file's size, and every other string to what a name can sensibly be.
@@ -49,13 +84,11 @@ struct TSaveGame {
     std::vector<std::int32_t> ParamValues; // same length as ParamNames
     std::string YouName, MeName;
     std::uint32_t RandomState = 0;
-    std::vector<TSavedLetter> Received, Sent;
-    std::vector<TSavedPicture> Album;
-    // The configuration: font families (UTF-8, as the desktop names them; empty for the view's
-    // default), the message-window switch, and the two windows' top left corners.
-    std::string EventFont, ReceivedFont, SentFont;
-    bool MessageWindowOn = true;
-    std::int32_t MainX = 0, MainY = 0, MessageX = 0, MessageY = 0;
+    std::vector<TFiledLetter> Received, Sent;
+    std::vector<TAlbumPicture> Album;
+    TScene Scene;
+    TPlayerSettings Settings;
+    TWindowPlace MainPlace, MessagePlace; // the frames' top left corners
 
     bool operator==(const TSaveGame &) const = default;
 

@@ -139,37 +139,57 @@ def midi():
 
 def save_bytes(next_file=b"title.mle", params=(), you=euc("あなた"), me=euc("わたし"), dice=0,
                received=(), sent=(), album=(), fonts=(b"", b"", b""), window=1,
-               places=(0, 0, 0, 0)):
-    # The save format of docs/saving.md, version 1.
+               places=(None, None), version=1, scene=(b"", b"", 0, b"", 0, 1, 0, 0), sealed=True):
+    # The save format of docs/saving.md. Places are the main and message windows' (x, y), None for
+    # a window never placed. Version 2 adds the scene and a CRC-32 of the body; unsealed, only the
+    # body is given, which the fuzz entry also tries with the checksum put in place.
     def field(data):
         return struct.pack("<I", len(data)) + data
-    out = b"LNLTSAVE" + struct.pack("<I", 1) + field(next_file)
-    out += struct.pack("<I", len(params))
+    body = field(next_file) + struct.pack("<I", len(params))
     for name, value in params:
-        out += field(name) + struct.pack("<i", value)
-    out += field(you) + field(me) + struct.pack("<I", dice)
+        body += field(name) + struct.pack("<i", value)
+    body += field(you) + field(me) + struct.pack("<I", dice)
     for letters in (received, sent):
-        out += struct.pack("<I", len(letters))
+        body += struct.pack("<I", len(letters))
         for letter in letters:
-            out += b"".join(field(part) for part in letter)
-    out += struct.pack("<I", len(album))
+            body += b"".join(field(part) for part in letter)
+    body += struct.pack("<I", len(album))
     for picture in album:
-        out += b"".join(field(part) for part in picture)
-    out += b"".join(field(font) for font in fonts) + bytes([window])
-    return out + struct.pack("<4i", *places)
+        body += b"".join(field(part) for part in picture)
+    body += b"".join(field(font) for font in fonts) + bytes([window])
+    if version == 1:
+        # A window never placed was written at 0, 0.
+        for place in places:
+            body += struct.pack("<2i", *(place or (0, 0)))
+        return b"LNLTSAVE" + struct.pack("<I", 1) + body
+    for place in places:
+        body += struct.pack("<B2i", place is not None, *(place or (0, 0)))
+    picture, background, show, tune, mail_visible, mail_page, bold, coloured = scene
+    body += field(picture) + field(background) + bytes([show]) + field(tune)
+    body += bytes([mail_visible]) + struct.pack("<I", mail_page) + bytes([bold, coloured])
+    if not sealed:
+        return body
+    return b"LNLTSAVE" + struct.pack("<2I", version, zlib.crc32(body)) + body
 
 
 def saves():
     write("save", "empty", save_bytes())
     body = euc("拝啓") + BR + BOLD + euc("お元気ですか") + PLAIN + P + euc("またね")
-    write("save", "letters", save_bytes(
+    letters = dict(
         next_file=b"letter2.mle", params=[(b"friendship", 2), (b"season", 3), (b"photo", 1)],
         you=euc("ユキ"), dice=0xDEADBEEF,
         received=[(euc("はじめての手紙"), b"header.bmp", b"footer.bmp", body)],
         sent=[(euc("お返事"), b"header.bmp", b"footer.bmp", body), (b"re", b"", b"", b"")],
         album=[(euc("月"), b"moon.bmp")], fonts=("IPAMincho".encode(), b"", b"jis-fixed"),
-        window=0, places=(206, 130, -40, 900)))
+        window=0)
+    write("save", "letters", save_bytes(**letters, places=((206, 130), (-40, 900))))
     write("save", "full-store", save_bytes(params=[(b"p%d" % i, i - 256) for i in range(513)]))
+    write("save", "empty-2", save_bytes(version=2))
+    scene = (b"moon.bmp", b"room.bmp", 1, b"letter.mid", 1, 2, 0, 1)
+    write("save", "letters-2", save_bytes(**letters, places=((206, 130), None), version=2,
+                                          scene=scene))
+    write("save", "letters-2-body", save_bytes(**letters, places=(None, (-40, 900)), version=2,
+                                               scene=scene, sealed=False))
 
 
 if __name__ == "__main__":

@@ -6,12 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 namespace {
+
+// mkostemp turns the last six Xs of PATH.XXXXXX into letters and digits of its own.
+constexpr std::size_t TemporaryLetters = 6;
 
 [[noreturn]] void Fail(const std::string &what, int error) {
     throw TSaveError(what + ": " + std::strerror(error));
@@ -28,6 +34,10 @@ struct TDescriptor {
 } // namespace
 
 void TSaveFile::Write(const std::string &path, std::string_view bytes) {
+    // A write beyond the file-size limit (ulimit -f) would kill the whole game with SIGXFSZ;
+    // ignored, write() fails with EFBIG and the save fails as on a full disk.
+    static std::once_flag sizeSignal;
+    std::call_once(sizeSignal, [] { std::signal(SIGXFSZ, SIG_IGN); });
     const std::filesystem::path target(path);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -35,7 +45,7 @@ void TSaveFile::Write(const std::string &path, std::string_view bytes) {
     std::filesystem::create_directories(folder, failure);
     if (failure)
         throw TSaveError("can't make the folder " + folder.string() + ": " + failure.message());
-    std::string temporary = path + ".XXXXXX";
+    std::string temporary = path + "." + std::string(TemporaryLetters, 'X');
     TDescriptor file;
     file.Value = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (file.Value < 0) Fail("can't make a temporary file in " + folder.string(), errno);
@@ -109,4 +119,30 @@ std::string TSaveFile::SetAside(const std::string &path) {
         return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
     }
     return {};
+}
+
+void TSaveFile::RemoveLeftovers(const std::string &path) {
+    const std::filesystem::path target(path);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string stem = target.filename().string() + ".";
+    // Letters and digits of ASCII, as mkostemp picks them, whatever the locale says.
+    const auto own = [](char letter) {
+        return (letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z') ||
+               (letter >= '0' && letter <= '9');
+    };
+    const auto leftover = [&](const std::string &name) {
+        return name.size() == stem.size() + TemporaryLetters &&
+               name.compare(0, stem.size(), stem) == 0 &&
+               std::all_of(name.begin() + std::ptrdiff_t(stem.size()), name.end(), own);
+    };
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        std::error_code ignored;
+        // Only what mkostemp makes: a regular file, not a link or folder of that name.
+        if (leftover(entry->path().filename().string()) && entry->is_regular_file(ignored) &&
+            !entry->is_symlink(ignored))
+            std::filesystem::remove(entry->path(), ignored);
+    }
 }

@@ -10,8 +10,8 @@ class TSaveFile {
 public:
     // Writes the bytes to a temporary file in the same folder, flushes and syncs it, renames it
     // over the path and syncs the folder: a crash at any moment leaves the old save or the new
-    // one, whole. Creates the folder when it is missing. Throws TSaveError with why not; the old
-    // save is then untouched.
+    // one, whole. Creates the folder when it is missing. Throws TSaveError with why not (a full
+    // disk and the file-size limit alike); the old save is then untouched.
     static void Write(const std::string &path, std::string_view bytes);
     // Reads the save; throws TSaveError when it is no regular file, is larger than a save may
     // be, or can't be read.
@@ -21,6 +21,10 @@ public:
     // Renames the save to PATH.bad (PATH.bad.2 and on when that is taken); gives the new name,
     // empty when it could not be renamed.
     static std::string SetAside(const std::string &path);
+    // Removes the temporary files a writer killed before its rename left beside the save (PATH.
+    // and six letters or digits); never the save, a save set aside, nor anything else. Quiet when
+    // the folder is missing or a file can't be removed.
+    static void RemoveLeftovers(const std::string &path);
 
     // For tests: runs after the temporary file is synced, before the rename.
     static inline std::function<void(const std::string &temporary)> BeforeRename;

@@ -13,6 +13,7 @@ packages=(
     desktop-file-utils appstream
     build-essential debhelper dpkg-dev fakeroot lintian
     libfluidsynth-dev timgm6mb-soundfont
+    zlib1g-dev
 )
 
 missing=()

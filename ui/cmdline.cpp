@@ -169,7 +169,7 @@ QString TCommandLine::ScenarioProblem(const TStartOptions &options) {
 }
 
 void TCommandLine::Apply(const TStartOptions &options, TDorazuMain &main) {
-    if (options.Seed) main.StoryState.Random.Seed(*options.Seed);
+    if (options.Seed) main.Record->Story.Random.Seed(*options.Seed);
     TQMBEngine engine(main); // its own parameter store operation, on the story state
     for (const auto &[name, value] : options.Settings)
         engine.SetParameter(name, value);

@@ -48,7 +48,7 @@ public:
     // The scenario's first file in the folder: empty when it is there, else what was looked for
     // where, for the player and for stderr alike.
     static QString ScenarioProblem(const TStartOptions &options);
-    // Before the story starts: the seed and the parameters go into the main window's story state.
+    // Before the story starts: the seed and the parameters go into the play-through's story state.
     static void Apply(const TStartOptions &options, TDorazuMain &main);
 
     // The platform the game asks the toolkit for, from WAYLAND_DISPLAY and QT_QPA_PLATFORM: on a

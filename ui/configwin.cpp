@@ -4,6 +4,7 @@
 #include "meswin.h"
 #include "musicplayer.h"
 #include "qmb_main.h"
+#include "remembered.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,11 +114,15 @@ void TZazaConfig::ComboBox1Change(int index) {
     const QString family = ComboBox1->itemText(index);
     Main.MainMessage->TextFont.Font.setFamily(family);
     MessageWindow.WinMessage->TextFont.Font.setFamily(family);
+    Main.Record->Settings.EventFont = family.toStdString();
+    Remember();
 }
 
 void TZazaConfig::ComboBox2Change(int index) {
     if (index < 0) return;
     Main.PostLetter->TextFont.Font.setFamily(ComboBox2->itemText(index));
+    Main.Record->Settings.ReceivedFont = ComboBox2->itemText(index).toStdString();
+    Remember();
 }
 
 void TZazaConfig::ComboBox3Change(int index) {
@@ -125,15 +130,30 @@ void TZazaConfig::ComboBox3Change(int index) {
     const QString family = ComboBox3->itemText(index);
     Main.Writeing->TextFont.Font.setFamily(family);
     Main.CarbonCopy->TextFont.Font.setFamily(family);
+    Main.Record->Settings.SentFont = family.toStdString();
+    Remember();
 }
 
 void TZazaConfig::CheckBox1Click() {
-    Main.MessageWindowOn = CheckBox1->isChecked();
-    if (Main.MessageShown) Main.ShowMessageViews();
+    Main.SetMessageWindowOn(CheckBox1->isChecked());
+    Remember();
 }
 
 void TZazaConfig::CheckBox2Click() {
     Main.Music->SetOn(CheckBox2->isChecked());
+    Remember();
+}
+
+void TZazaConfig::Remember() {
+    TRemembered::Remember(Main.Record->Settings, CheckBox2->isChecked());
+}
+
+void TZazaConfig::PlayRememberedMusic() {
+    // The synthesizer's library is looked for now only for a player who turned music on before.
+    if (!TRemembered::MusicOn() || !Main.Music->Missing().isEmpty()) return;
+    CheckBox2->setEnabled(true);
+    CheckBox2->setChecked(true);
+    Main.Music->SetOn(true);
 }
 
 void TZazaConfig::ShowMusicAvailable() {

@@ -11,8 +11,8 @@ class TDorazuMain;
 class TMessageWindow;
 
 // The configuration dialog: the font family of event messages, received letters and posted
-// letters, and whether event messages appear in the message window or over the picture screen.
-// Not modal; every change acts at once and lasts for this run only.
+// letters, whether event messages appear in the message window or over the picture screen, and
+// music. Not modal; every change acts at once and is remembered for the next start.
 class TZazaConfig : public QDialog {
     Q_OBJECT
 
@@ -31,6 +31,9 @@ public:
     QCheckBox *CheckBox1;
     QPushButton *Button1;
 
+    // At start-up: music on when the player left it on.
+    void PlayRememberedMusic();
+
 protected:
     // The font lists are filled, and the music box learns whether it can play, when the dialog
     // is opened, not at start-up.
@@ -48,6 +51,8 @@ private:
     // The music box can be ticked only when a synthesizer and a SoundFont are there; its tooltip
     // says what is missing otherwise.
     void ShowMusicAvailable();
+    // Every choice kept in the desktop's settings, as the player has just changed one.
+    void Remember();
 
     TDorazuMain &Main;
     TMessageWindow &MessageWindow;

@@ -4,6 +4,7 @@
 #include "cmdline.h"
 #include "fonts.h"
 #include "progress.h"
+#include "remembered.h"
 #include "showmessage.h"
 #include "storyrun.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <ctime>
 
 TForms::TForms() {
     Main = std::make_unique<TDorazuMain>();
@@ -24,6 +26,11 @@ TForms::TForms() {
     Main->Config = Config.get();
     Main->Information = Information.get();
     Main->MakeComforts();
+    // The first run: a fresh record with the player's remembered choices, the dice from the clock.
+    TSaveGame first = Main->FreshRun(std::uint32_t(std::time(nullptr)));
+    first.Settings = TRemembered::Over(first.Settings);
+    Main->BeginRun(first);
+    Config->PlayRememberedMusic();
     WindowManagerClose = std::make_unique<TWindowManagerClose>(*Main);
     QCoreApplication::instance()->installNativeEventFilter(WindowManagerClose.get());
 }
@@ -65,9 +72,11 @@ int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &s
     if (!options.Folder.isEmpty()) QDir::setCurrent(options.Folder);
 
     TForms forms;
-    // An author's --start, --set or --seed asks for a run of its own: no save is offered then.
+    // An author's --start, --set or --seed asks for a run of its own: the player's save is neither
+    // offered nor written then.
     const bool authored =
         options.StartFile != "title.mle" || !options.Settings.empty() || options.Seed;
+    forms.Main->Progress->Authored = authored;
     const std::string first = authored ? options.StartFile : forms.Main->Progress->StartFile();
     TCommandLine::Apply(options, *forms.Main);
     forms.Main->StoryRun->FirstFile = options.StartFile;

@@ -33,6 +33,7 @@ void TKeptWindow::Present() {
         Typed = true;
     }
     Window.show();
+    Placed = true;
     // Made before the main window had a window of its own, it may not know it belongs to it.
     if (owner && owner->windowHandle() && Window.windowHandle() &&
         !Window.windowHandle()->transientParent())

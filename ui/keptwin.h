@@ -19,6 +19,9 @@ public:
     // Shows the window, restored if it or the main window was minimised, and raises it.
     void Present();
 
+    // The window has a place of its own: it has been shown, or put back where a save had it.
+    bool Placed = false;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,11 +1,13 @@
 #include "progress.h"
 
-#include "configwin.h"
+#include "keptwin.h"
 #include "meswin.h"
 #include "qmb_main.h"
+#include "remembered.h"
 #include "resumedialog.h"
 #include "savefile.h"
 #include "showmessage.h"
+#include "windowplaces.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,10 +22,6 @@
 
 namespace {
 
-// The desktop's usual place for the game's settings.
-QSettings Settings() {
-    return QSettings(QSettings::UserScope, ApplicationTitle, ApplicationTitle);
-}
 const QString SwitchKey = QStringLiteral("progress/save");
 
 // FNV-1a: a short fixed name for a folder path of any length.
@@ -49,7 +47,7 @@ TProgressSave::TProgressSave(TDorazuMain &main, QMenu *menu, QAction *before)
     SaveSwitch->setCheckable(true);
     menu->insertAction(before, SaveSwitch);
     // Only read: a player who never touches the switch has nothing written.
-    const bool on = Settings().value(SwitchKey, false).toBool();
+    const bool on = TRemembered::Settings().value(SwitchKey, false).toBool();
     SaveSwitch->setChecked(on);
     Enabled = on;
     connect(SaveSwitch, &QAction::toggled, this, &TProgressSave::SaveSwitchToggled);
@@ -65,9 +63,11 @@ TProgressSave::~TProgressSave() {
 
 void TProgressSave::SaveSwitchToggled(bool on) {
     Enabled = on;
-    QSettings settings = Settings();
+    QSettings settings = TRemembered::Settings();
     settings.setValue(SwitchKey, on);
     settings.sync();
+    // The record holds the start of the file being played: it is the place kept from now on.
+    if (on) Keep();
 }
 
 std::string TProgressSave::SavePath(const std::string &scenarioFolder) {
@@ -84,17 +84,18 @@ std::string TProgressSave::SavePath(const std::string &scenarioFolder) {
         .string();
 }
 
-void TProgressSave::Keep(const std::string &file) {
-    if (!On()) return;
-    // A name the chain can't read would only make a save that is refused at the next start.
+bool TProgressSave::Keepable(const std::string &file) {
     std::string why;
     const TScenarioFolder folder;
-    if (!folder.Refusal(file).empty() || !folder.CanOpenScript(file, why)) return;
-    // The story thread's own state, taken here between files, where nothing changes it.
-    TSaveGame save;
-    save.NextFile = file;
-    save.TakeStory(Main.StoryState);
-    Main.DoSync([&] { TakeWindow(save); });
+    return folder.Refusal(file).empty() && folder.CanOpenScript(file, why);
+}
+
+void TProgressSave::Keep() {
+    if (!On() || Authored || !Main.Record->FileStart) return;
+    TSaveGame save = *Main.Record->FileStart;
+    save.MainPlace = TWindowPlaces::Take(Main, Main.isVisible());
+    if (Main.MessageWindow)
+        save.MessagePlace = TWindowPlaces::Take(*Main.MessageWindow, Main.MessageWindow->Kept->Placed);
     Writer->Post(Path, std::move(save));
 }
 
@@ -102,56 +103,22 @@ void TProgressSave::Flush() {
     Writer->Flush();
 }
 
-void TProgressSave::TakeWindow(TSaveGame &save) const {
-    for (std::size_t at = 0; at < Main.MailTitles.size(); ++at)
-        save.Received.push_back(
-            {Main.MailTitles[at], Main.MailHeaders[at], Main.MailFooters[at], Main.MailBodies[at]});
-    for (std::size_t at = 0; at < Main.SentTitles.size(); ++at)
-        save.Sent.push_back(
-            {Main.SentTitles[at], Main.SentHeaders[at], Main.SentFooters[at], Main.SentBodies[at]});
-    for (std::size_t at = 0; at < Main.AlbumTitles.size(); ++at)
-        save.Album.push_back({Main.AlbumTitles[at], Main.AlbumFiles[at]});
-    save.EventFont = Main.MainMessage->TextFont.Font.family().toStdString();
-    save.ReceivedFont = Main.PostLetter->TextFont.Font.family().toStdString();
-    save.SentFont = Main.Writeing->TextFont.Font.family().toStdString();
-    save.MessageWindowOn = Main.MessageWindowOn;
-    save.MainX = Main.pos().x();
-    save.MainY = Main.pos().y();
-    if (Main.MessageWindow) {
-        save.MessageX = Main.MessageWindow->pos().x();
-        save.MessageY = Main.MessageWindow->pos().y();
-    }
-}
-
 void TProgressSave::PutBack(const TSaveGame &save) {
-    save.PutStory(Main.StoryState);
-    for (const TSavedLetter &letter : save.Received)
-        Main.AddReceivedLetter(letter.Body, letter.Title, letter.Header, letter.Footer);
-    for (const TSavedLetter &letter : save.Sent)
-        Main.AddSentLetter(letter.Body, letter.Title, letter.Header, letter.Footer);
-    for (const TSavedPicture &picture : save.Album)
-        Main.AddAlbum(picture.File, picture.Title);
-    const auto family = [](const std::string &name, TMessage *view) {
-        if (!name.empty() && view) view->TextFont.Font.setFamily(QString::fromStdString(name));
-    };
-    family(save.EventFont, Main.MainMessage);
-    if (Main.MessageWindow) family(save.EventFont, Main.MessageWindow->WinMessage);
-    const auto padFamily = [](const std::string &name, TLetterpad *pad) {
-        if (!name.empty()) pad->TextFont.Font.setFamily(QString::fromStdString(name));
-    };
-    padFamily(save.ReceivedFont, Main.PostLetter);
-    padFamily(save.SentFont, Main.Writeing);
-    padFamily(save.SentFont, Main.CarbonCopy);
-    Main.MessageWindowOn = save.MessageWindowOn;
-    if (Main.Config) Main.Config->CheckBox1->setChecked(save.MessageWindowOn);
-    Main.move(save.MainX, save.MainY);
-    if (Main.MessageWindow) Main.MessageWindow->move(save.MessageX, save.MessageY);
+    TSaveGame resumed = save;
+    // A choice changed since the save was written is the player's newer one.
+    resumed.Settings = TRemembered::Over(save.Settings);
+    Main.BeginRun(resumed);
+    TWindowPlaces::PutBack(Main, save.MainPlace);
+    if (Main.MessageWindow && TWindowPlaces::PutBack(*Main.MessageWindow, save.MessagePlace))
+        Main.MessageWindow->Kept->Placed = true;
 }
 
 std::string TProgressSave::StartFile() {
     const std::string first = "title.mle";
     const std::string &path = Path;
-    if (!On() || !TSaveFile::Exists(path)) return first;
+    if (!On()) return first;
+    TSaveFile::RemoveLeftovers(path);
+    if (!TSaveFile::Exists(path)) return first;
     TSaveGame save;
     try {
         save = TSaveGame::Decode(TSaveFile::Read(path));
@@ -167,8 +134,10 @@ std::string TProgressSave::StartFile() {
         box.exec();
         return first;
     }
-    TResumeDialog dialog(&Main);
-    if (dialog.exec() != QDialog::Accepted) return first;
+    // Without a parent: the main window, not made on the display yet, is then placed by its
+    // frame as the save has it.
+    TResumeDialog dialog;
+    if (dialog.exec() == TResumeDialog::Begin) return first;
     PutBack(save);
     return save.NextFile;
 }

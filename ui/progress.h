@@ -15,9 +15,9 @@ class QMenu;
 class TDorazuMain;
 
 // Keeping the player's place, for a player who turns it on: the file menu's switch, remembered
-// by the desktop's settings; a save of the whole story written as the chain starts each file,
+// by the desktop's settings; the play-through's snapshot at each file start written as a save,
 // off the GUI thread; and at start-up the offer to go on from it. With the switch off, nothing is
-// read or written.
+// read or written; an author's run (--start, --set, --seed) neither offers nor writes a save.
 class TProgressSave : public QObject {
     Q_OBJECT
 
@@ -29,24 +29,28 @@ public:
     QAction *SaveSwitch; // "進みぐあいを保存する"
 
     bool On() const { return Enabled.load(); }
+    // An author's run of its own: the player's save is neither offered nor written.
+    bool Authored = false;
     // Where this scenario folder's save is kept: the user's data folder, a name made from the
     // folder's absolute path. The scenario folder is the working directory at start-up.
     static std::string SavePath(const std::string &scenarioFolder);
     const std::string Path; // this folder's
 
+    // Whether the chain could go on with the file: a save naming it can be read back.
+    static bool Keepable(const std::string &file);
     // The file the story begins with: "title.mle", or the saved file when the player chooses
-    // "つづきから", the save's state then put back. A save that can't be used is told in a box
-    // and set aside as .bad. Called on the GUI thread before the story starts.
+    // "つづきから" (also by closing the question), the window then drawn from the save. A save
+    // that can't be used is told in a box and set aside as .bad; a temporary file a killed writer
+    // left is removed. Called on the GUI thread before the story starts.
     std::string StartFile();
-    // The chain is about to read the file: on the story thread, takes the story state and, in a
-    // hand-over, the pages and the configuration, and has the save written.
-    void Keep(const std::string &file);
+    // The chain has begun a file and the record holds its snapshot: written, with the windows'
+    // places, while saving is on. On the GUI thread.
+    void Keep();
     // Blocks until the saves posted are written; for tests.
     void Flush();
 
-    // The window's side of a save, on the GUI thread: the pages and the configuration taken;
-    // everything, the story state included, put back.
-    void TakeWindow(TSaveGame &save) const;
+    // Going on from a save: the window drawn from it, the player's remembered choices over its
+    // own, and the windows put back where they stood.
     void PutBack(const TSaveGame &save);
 
     static inline const QString RefusedLead =

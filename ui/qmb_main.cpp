@@ -17,13 +17,13 @@
 #include "storyrun.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTabWidget>
 
-#include <ctime>
 #include <utility>
 
 TDorazuMain::TDorazuMain()
@@ -31,6 +31,7 @@ TDorazuMain::TDorazuMain()
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint) {
     RegisterFontSubstitutions();
+    Record = std::make_unique<TPlayRecord>();
     setObjectName("DorazuMain");
     setWindowTitle(QStringLiteral("Lunaletta for Tovex Ver0.83"));
     setFont(PixelFont("jis-fixed", 15));
@@ -90,18 +91,10 @@ TDorazuMain::TDorazuMain()
     menu_config->setObjectName("menu_config");
     connect(menu_config, &QAction::triggered, this, &TDorazuMain::menu_configClick);
 
-    // The shutter closes the letter pads and the album until a letter or a picture is shown.
+    // The shutter closes the letter pads and the album until a letter or a picture is shown; the
+    // first run draws it (BeginRun), once the other forms exist.
     if (!LoadBitmap("shuter01.bmp", Shutter)) ShowMessage(CannotOpen("shuter01.bmp"));
-    Writeing->SetPaper(Shutter);
-    PostLetter->SetPaper(Shutter);
-    CarbonCopy->SetPaper(Shutter);
-    Album1->SetPicture(Shutter);
-
-    StoryState.Random.Seed(std::uint32_t(std::time(nullptr)));
     MailManeger->hide();
-    MessageWindowOn = true;
-    MessageShown = false;
-    MusicRequested = false;
     Music = std::make_unique<TMusicPlayer>(this);
 }
 
@@ -139,20 +132,21 @@ void TDorazuMain::DoSync(const std::function<void()> &operation) {
 }
 
 void TDorazuMain::Sleep(TWait reason, int milliseconds) {
-    LastWait = reason;
+    Record->LastWait = reason;
+    TStoryState &state = Record->Story;
     std::function<bool()> ready;
     switch (reason) {
     case TWait::MessageRead:
-        ready = [this] { return !StoryState.MessageBusy; };
+        ready = [&state] { return !state.MessageBusy; };
         break;
     case TWait::Click:
-        ready = [this] { return StoryState.ClickFlag.load(); };
+        ready = [&state] { return state.ClickFlag.load(); };
         break;
     case TWait::Choice:
-        ready = [this] { return StoryState.SelectDone.load(); };
+        ready = [&state] { return state.SelectDone.load(); };
         break;
     case TWait::Button:
-        ready = [this] { return !StoryState.WaitFlag; };
+        ready = [&state] { return !state.WaitFlag; };
         break;
     case TWait::Settle:
         break;
@@ -169,40 +163,50 @@ bool TDorazuMain::StopRequested() {
 }
 
 void TDorazuMain::ChainFileStarting(const std::string &file) {
-    Progress->Keep(file);
+    // A name the chain can't read would only make a save that is refused at the next start.
+    const bool keepable = TProgressSave::Keepable(file);
+    // In one hand-over: the story thread waits in it, so the story state holds still meanwhile.
+    DoSync([&] {
+        if (keepable)
+            Record->FileStart = Record->Snapshot(file);
+        else
+            Record->FileStart.reset();
+        Progress->Keep();
+    });
 }
 
 // --- the picture screen, music and event messages ---
 
 void TDorazuMain::PictureShow(const std::string &file) {
     QImage picture;
-    if (LoadBitmap(file, picture))
+    if (LoadBitmap(file, picture)) {
         MainScreen->SetPicture(picture);
-    else
+        Record->Scene.Picture = file;
+    } else {
         ShowMessage(CannotOpen(file), this);
+    }
 }
 
 void TDorazuMain::MIDIPlayerRequest(const std::string &name) {
-    MusicRequested = true;
+    Record->Scene.Tune = name;
     Music->Request(name);
 }
 
 void TDorazuMain::ShowEventMessage(const std::string &text) {
     if (!Story) return;
-    EventText = text;
-    StoryState.ClickFlag = false;
+    Record->Story.ClickFlag = false;
     // The story waited for the last message to end before it asked for this one.
     delete EventThread;
-    EventThread = new TEventMessage(*Story, StoryState, *this, EventText, this);
+    EventThread = new TEventMessage(*Story, Record->Story, *this, text, this);
     connect(EventThread, &QThread::finished, this, &TDorazuMain::EventMessageDone);
     EventThread->start();
-    StoryState.MessageBusy = true;
+    Record->Story.MessageBusy = true;
     // Brought back if the player minimised it since.
     ShowMessageViews();
 }
 
 void TDorazuMain::EventMessageDone() {
-    StoryState.MessageBusy = false;
+    Record->Story.MessageBusy = false;
     if (Story) Story->Nudge();
 }
 
@@ -210,6 +214,7 @@ TPageRest TDorazuMain::ShowPage(const std::string &text) {
     const TTextFont font = MainMessage->TextFont;
     std::string rest = MessageViews().ShowPage(text);
     if (PageLog) PageLog->Drawn(text, rest, font);
+    KeepPageStyle();
     return {std::move(rest), MainMessage->Waiting};
 }
 
@@ -217,7 +222,14 @@ TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
     const TTextFont font = MainMessage->TextFont;
     std::string left = MessageViews().GoOnPage(rest);
     if (PageLog) PageLog->Drawn(rest, left, font);
+    KeepPageStyle();
     return {std::move(left), MainMessage->Waiting};
+}
+
+void TDorazuMain::KeepPageStyle() {
+    // Bold and colour carry over into the next page, also into the next file's first message.
+    Record->Scene.Bold = MainMessage->TextFont.Font.bold();
+    Record->Scene.Coloured = MainMessage->TextFont.Colour != QColor(Qt::white);
 }
 
 void TDorazuMain::ClearPage() {
@@ -237,20 +249,28 @@ void TDorazuMain::SetMessageShow(bool on) {
     if (!on) {
         MainMessage->hide();
         MessageWindow->hide();
-        MessageShown = false;
+        Record->Scene.MessageShow = false;
         return;
     }
     MainMessage->SetBackground(Screen::MessageBackground(MainScreen->Shown()));
     MessageWindow->WinMessage->Clear();
     if (PageLog) PageLog->Cleared();
-    MessageShown = true;
+    Record->Scene.MessageShow = true;
+    Record->Scene.MessageBackground = Record->Scene.Picture;
+    ShowMessageViews();
+}
+
+void TDorazuMain::SetMessageWindowOn(bool on) {
+    Record->Settings.MessageWindowOn = on;
+    if (Config) Config->CheckBox1->setChecked(on);
     ShowMessageViews();
 }
 
 void TDorazuMain::ShowMessageViews() {
-    if (!MessageShown) return;
-    MainMessage->setVisible(!MessageWindowOn);
-    if (MessageWindowOn)
+    if (!Record->Scene.MessageShow) return;
+    const bool windowOn = Record->Settings.MessageWindowOn;
+    MainMessage->setVisible(!windowOn);
+    if (windowOn)
         MessageWindow->Kept->Present();
     else
         MessageWindow->hide();
@@ -259,7 +279,7 @@ void TDorazuMain::ShowMessageViews() {
 // --- the player ---
 
 void TDorazuMain::PlayerClick() {
-    StoryState.ClickFlag = true;
+    Record->Story.ClickFlag = true;
     if (Story) Story->Nudge();
 }
 

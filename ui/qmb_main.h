@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QMBHost.h"
+#include "QMBRecord.h"
 #include "StoryThread.h"
 #include "threadmes.h"
 
@@ -93,20 +94,11 @@ public:
 
     // --- fields ---
     TEventMessage *EventThread = nullptr;
-    std::vector<std::string> AlbumFiles;
-    std::vector<std::string> AlbumTitles; // what the album's selector lists
-    std::vector<std::string> SentHeaders, SentFooters, SentBodies, SentTitles;
-    std::vector<std::string> MailHeaders, MailFooters, MailBodies, MailTitles;
-    TStoryState StoryState;
+    // The play-through: the story state, what the pages have filed, the scene and the player's
+    // settings. Made anew for every run; the window draws from it (BeginRun).
+    std::unique_ptr<TPlayRecord> Record;
     std::unique_ptr<TStory> Story;
-    std::string EventText;
     QImage Shutter; // "shuter01.bmp", read at start-up: closes the pads and the album
-    bool MusicRequested = false;
-    bool MessageWindowOn = true;
-    bool MessageShown = false;
-    // What the story's latest polling wait was for; a test plays the player by it, as a click
-    // made before a wait begins does not count.
-    std::atomic<TWait> LastWait{TWait::Settle};
     // The story dialogs, each made anew for its showing; the last one of each kind is kept.
     TReceiveDialog *LastReceiveDialog = nullptr;
     TSendDialog *LastSendDialog = nullptr;
@@ -130,6 +122,15 @@ public:
     // Keeps the player's place when the player has switched saving on.
     TProgressSave *Progress = nullptr;
 
+    // A run begins from the snapshot: a fresh record holds its story state, letters, album, scene
+    // and settings, and the window is drawn from it through the calls a running story makes. The
+    // same at start-up, after "つづきから" and after "はじめから"; no thread of a story may run.
+    void BeginRun(const TSaveGame &from);
+    // The snapshot a run from the beginning starts from: a fresh record's, the dice seeded with
+    // the seed and the player's settings as they are now.
+    TSaveGame FreshRun(std::uint32_t seed) const;
+    // The configuration's message-window switch.
+    void SetMessageWindowOn(bool on);
     // The chain of script files begins at the first file.
     void StartStory(const std::string &firstFile = "title.mle");
     // A click that turns the page or ends a click wait: the picture screen, the message view, the
@@ -147,7 +148,7 @@ public:
     void Choose(std::int32_t value);
 
     // --- TQMBHost ---
-    TStoryState &State() override { return StoryState; }
+    TStoryState &State() override { return Record->Story; }
     void DoSync(const std::function<void()> &operation) override;
     void Sleep(TWait reason, int milliseconds) override;
     TQMBGeneral *StoryEngine() override;
@@ -215,8 +216,14 @@ private slots:
 private:
     TLetterpad *Pad(TLetterPad pad) const;
     TMessagePair MessageViews() const;
+    // The style the main view ends a page in is the one the next page begins in.
+    void KeepPageStyle();
     // The four mail pages, their components in the order of the form (qmb_pages.cpp).
     void MakePages();
+    // The scene of a run drawn from the record's snapshot: picture, message display, tune, pages.
+    void DrawScene(const TScene &scene);
+    // The player's settings put onto the views and the configuration dialog.
+    void ApplySettings(const TPlayerSettings &settings);
     // Draws a filed letter again on a pad, from its header, body and footer.
     void ShowLetter(TLetterpad *pad, const std::string &header, const std::string &body,
                     const std::string &footer);

@@ -49,22 +49,6 @@ QComboBox *Selector(QWidget *parent, const char *name, QRect geometry, int pixel
     return select;
 }
 
-// Titles are compared without regard to ASCII case, as names are everywhere in the game.
-bool Listed(const std::vector<std::string> &titles, const std::string &title) {
-    for (const std::string &listed : titles) {
-        if (listed.size() != title.size()) continue;
-        bool same = true;
-        for (std::size_t at = 0; at < title.size() && same; ++at) {
-            char a = listed[at], b = title[at];
-            if (a >= 'A' && a <= 'Z') a = char(a + 32);
-            if (b >= 'A' && b <= 'Z') b = char(b + 32);
-            same = a == b;
-        }
-        if (same) return true;
-    }
-    return false;
-}
-
 // Lists a title without picking it: no item is selected until the player picks one.
 void List(QComboBox *select, const std::string &title) {
     const int current = select->currentIndex();
@@ -141,6 +125,10 @@ void TDorazuMain::MakePages() {
     DropTargets->Add(Writeing);
     DropTargets->AddScrollBox(WriteScroll);
 
+    // The page in front is part of the scene a file hands the next.
+    connect(MailManeger, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0) Record->Scene.MailPage = std::uint32_t(index);
+    });
     TabCue = new TTabCue(*MailManeger);
     LetterScrolls = new TLetterScrolls(this);
     PadHold.Pair(PostLetter, ReceiveSelect);
@@ -152,6 +140,7 @@ void TDorazuMain::MakePages() {
 void TDorazuMain::SetMailVisible(bool visible) {
     MailManeger->setVisible(visible);
     if (visible) MailManeger->raise();
+    Record->Scene.MailVisible = visible;
 }
 
 void TDorazuMain::ShowReceivePage() {
@@ -210,9 +199,7 @@ void TDorazuMain::ShowLetter(TLetterpad *pad, const std::string &header, const s
 // --- filing ---
 
 void TDorazuMain::AddAlbum(const std::string &file, const std::string &title) {
-    if (Listed(AlbumTitles, title)) return;
-    AlbumTitles.push_back(title);
-    AlbumFiles.push_back(file);
+    if (!Record->FileAlbum({title, file})) return;
     // Album titles are script text like letter titles: EUC-JP, whatever the desktop's locale.
     List(AlbumSelect, title);
 }
@@ -221,42 +208,37 @@ void TDorazuMain::AddReceivedLetter(const std::string &body, const std::string &
                                     const std::string &header, const std::string &footer) {
     // Filing is the section's last act on its pad.
     PadHold.ReleaseAll();
-    if (Listed(MailTitles, title)) return;
-    MailTitles.push_back(title);
-    MailHeaders.push_back(header);
-    MailFooters.push_back(footer);
-    MailBodies.push_back(body);
+    if (!TPlayRecord::File(Record->Received, {title, header, footer, body})) return;
     List(ReceiveSelect, title);
 }
 
 void TDorazuMain::AddSentLetter(const std::string &body, const std::string &title,
                                 const std::string &header, const std::string &footer) {
     PadHold.ReleaseAll();
-    if (Listed(SentTitles, title)) return;
-    SentTitles.push_back(title);
-    SentHeaders.push_back(header);
-    SentFooters.push_back(footer);
-    SentBodies.push_back(body);
+    if (!TPlayRecord::File(Record->Sent, {title, header, footer, body})) return;
     List(SendSelect, title);
 }
 
 void TDorazuMain::ReceiveSelectChange(int index) {
-    if (index < 0 || std::size_t(index) >= MailBodies.size()) return;
-    ShowLetter(PostLetter, MailHeaders[index], MailBodies[index], MailFooters[index]);
+    if (index < 0 || std::size_t(index) >= Record->Received.size()) return;
+    const TFiledLetter &letter = Record->Received[std::size_t(index)];
+    ShowLetter(PostLetter, letter.Header, letter.Body, letter.Footer);
 }
 
 void TDorazuMain::SendSelectChange(int index) {
-    if (index < 0 || std::size_t(index) >= SentBodies.size()) return;
-    ShowLetter(CarbonCopy, SentHeaders[index], SentBodies[index], SentFooters[index]);
+    if (index < 0 || std::size_t(index) >= Record->Sent.size()) return;
+    const TFiledLetter &letter = Record->Sent[std::size_t(index)];
+    ShowLetter(CarbonCopy, letter.Header, letter.Body, letter.Footer);
 }
 
 void TDorazuMain::AlbumSelectChange(int index) {
-    if (index < 0 || std::size_t(index) >= AlbumFiles.size()) return;
+    if (index < 0 || std::size_t(index) >= Record->Album.size()) return;
+    const std::string &file = Record->Album[std::size_t(index)].File;
     QImage picture;
-    if (LoadBitmap(AlbumFiles[index], picture))
+    if (LoadBitmap(file, picture))
         Album1->SetPicture(picture);
     else
-        ShowMessage(CannotOpen(AlbumFiles[index]), this);
+        ShowMessage(CannotOpen(file), this);
 }
 
 void TDorazuMain::AlbumSwitchClick() {
@@ -300,14 +282,14 @@ void TDorazuMain::ShowReadDone() {
 }
 
 void TDorazuMain::StartWriteClick() {
-    StoryState.WaitFlag = false;
+    Record->Story.WaitFlag = false;
     StartWrite->hide();
     SendWrite->hide();
     if (Story) Story->Nudge();
 }
 
 void TDorazuMain::ReceiveDoneClick() {
-    StoryState.WaitFlag = false;
+    Record->Story.WaitFlag = false;
     ReceiveDone->hide();
     if (Story) Story->Nudge();
 }
@@ -336,8 +318,8 @@ void TDorazuMain::MainScreenDragDrop(QDropEvent *event) {
 }
 
 void TDorazuMain::Choose(std::int32_t value) {
-    StoryState.SelectValue = value;
-    StoryState.SelectDone = true;
+    Record->Story.SelectValue = value;
+    Record->Story.SelectDone = true;
     if (Story) Story->Nudge();
     Selecter->hide();
 }

@@ -1,6 +1,7 @@
 #include "resumedialog.h"
 
 #include "showmessage.h"
+#include "storyrun.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,11 +20,19 @@ TResumeDialog::TResumeDialog(QWidget *parent) : QDialog(parent) {
     connect(Continue, &QPushButton::clicked, this, &QDialog::accept);
     Restart = new QPushButton(QStringLiteral("はじめから"), this);
     Restart->setObjectName("Restart");
-    connect(Restart, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Restart, &QPushButton::clicked, this, &TResumeDialog::RestartClick);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Continue);
     buttons->addWidget(Restart);
     auto *column = new QVBoxLayout(this);
     column->addWidget(Question);
     column->addLayout(buttons);
+}
+
+void TResumeDialog::reject() {
+    accept();
+}
+
+void TResumeDialog::RestartClick() {
+    if (TStoryRun::AskRestart(this)) done(Begin);
 }

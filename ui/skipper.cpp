@@ -25,11 +25,11 @@ void TSkipper::Hold(bool held) {
 
 // A choice, a dialog or a button is the player's to answer, whatever else waits meanwhile.
 bool TSkipper::WaitsForOther() const {
-    const TStoryState &state = Main.StoryState;
+    const TStoryState &state = Main.Record->Story;
     return QApplication::activeModalWidget() || Main.Selecter->isVisible() ||
            Main.StartWrite->isVisible() || Main.SendWrite->isVisible() ||
-           Main.ReceiveDone->isVisible() || (Main.LastWait == TWait::Choice && !state.SelectDone) ||
-           (Main.LastWait == TWait::Button && state.WaitFlag);
+           Main.ReceiveDone->isVisible() || (Main.Record->LastWait == TWait::Choice && !state.SelectDone) ||
+           (Main.Record->LastWait == TWait::Button && state.WaitFlag);
 }
 
 void TSkipper::Turn() {
@@ -37,10 +37,10 @@ void TSkipper::Turn() {
         Turner.stop();
         return;
     }
-    const TStoryState &state = Main.StoryState;
+    const TStoryState &state = Main.Record->Story;
     const TEventMessage *message = state.MessageBusy ? Main.EventThread : nullptr;
     const bool page = message && message->Waits != TPageWait::None && !state.ClickFlag;
-    const bool clickWait = !state.MessageBusy && Main.LastWait == TWait::Click && !state.ClickFlag;
+    const bool clickWait = !state.MessageBusy && Main.Record->LastWait == TWait::Click && !state.ClickFlag;
     if (!page && !clickWait) return; // the story is between waits: look again next time
     ++Turned;
     Main.PlayerClick();

@@ -25,6 +25,9 @@ public:
 
     explicit TStoryRun(TDorazuMain &main);
 
+    // The question before the story is given up; true for "はじめから". Closing it means no.
+    static bool AskRestart(QWidget *parent);
+
     // Where the next run's random numbers start; the clock's seconds, as at start-up.
     std::function<std::uint32_t()> Seed;
     // Where "はじめから" begins: the story's first file, or the author's --start. A run that went

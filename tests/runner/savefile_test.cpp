@@ -59,7 +59,7 @@ TEST(SaveFile, WritesWholeAndLeavesNothingBeside) {
 }
 
 // The process dies after the new save is written and synced, before it is renamed: the old save
-// is what a later start finds, whole.
+// is what a later start finds, whole, and the start removes what the killed writer left beside it.
 TEST(SaveFile, AKillBeforeTheRenameLeavesTheOldSave) {
     TScratch scratch;
     const std::string path = (scratch.Path / "one.save").string();
@@ -78,34 +78,46 @@ TEST(SaveFile, AKillBeforeTheRenameLeavesTheOldSave) {
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(TSaveFile::Read(path), old);
     EXPECT_EQ(TSaveGame::Decode(TSaveFile::Read(path)).NextFile, "a.mle");
+    EXPECT_EQ(scratch.Names().size(), 2u) << "the killed writer's temporary file";
+    TSaveFile::RemoveLeftovers(path);
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{"one.save"});
 }
 
-// A full disk, as the file size limit makes it even for root: the write fails with why, the old
-// save is whole and no temporary file is left.
+// A full disk, as the file-size limit makes it even for root: the write fails with why, the old
+// save is whole and no temporary file is left. Nothing in the child ignores SIGXFSZ but the
+// writer itself: a write beyond the limit must fail, not kill the game.
 TEST(SaveFile, AFullDiskLeavesTheOldSaveWhole) {
-    TScratch scratch;
-    const std::string path = (scratch.Path / "one.save").string();
-    const std::string old = Save("a.mle", 1).Encode();
-    TSaveFile::Write(path, old);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{std::uint64_t(old.size()), std::uint64_t(old.size())};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            TSaveFile::Write(path, Save("b.mle", 40).Encode());
-        } catch (const TSaveError &error) {
-            ::_exit(std::string(error.Reason).find("can't write") == 0 ? 7 : 8);
+    struct Case {
+        const char *what;
+        bool oldSizeLimit; // the limit at the old save's size; else 1 byte
+    };
+    const Case cases[] = {{"a limit at the old save's size", true}, {"a 1-byte limit", false}};
+    for (const Case &test : cases) {
+        TScratch scratch;
+        const std::string path = (scratch.Path / "one.save").string();
+        const std::string old = Save("a.mle", 1).Encode();
+        TSaveFile::Write(path, old);
+        const rlim_t size = test.oldSizeLimit ? rlim_t(old.size()) : 1;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit limit{size, size};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(9);
+            try {
+                TSaveFile::Write(path, Save("b.mle", 40).Encode());
+            } catch (const TSaveError &error) {
+                ::_exit(std::string(error.Reason).find("can't write") == 0 ? 7 : 8);
+            }
+            ::_exit(0);
         }
-        ::_exit(0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status))
+            << test.what << ": killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 7) << test.what << ": 0 wrote, 8 another reason";
+        EXPECT_EQ(TSaveFile::Read(path), old) << test.what;
+        EXPECT_EQ(scratch.Names(), std::vector<std::string>{"one.save"}) << test.what;
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7);
-    EXPECT_EQ(TSaveFile::Read(path), old);
-    EXPECT_EQ(scratch.Names(), std::vector<std::string>{"one.save"});
 }
 
 TEST(SaveFile, ReadsOnlyARegularFileOfBoundedSize) {
@@ -147,6 +159,28 @@ TEST(SaveFile, SetsASaveAsideWithoutLosingAnEarlierOne) {
     EXPECT_FALSE(TSaveFile::Exists(path));
     EXPECT_EQ(TSaveFile::Read(path + ".bad"), "first");
     EXPECT_EQ(TSaveFile::Read(path + ".bad.2"), "second");
+}
+
+// Only the names mkostemp makes from the save's are a writer's leftovers; a save set aside, another
+// save's leftover and anything else stay.
+TEST(SaveFile, RemovesOnlyTheLeftoversOfAWriter) {
+    TScratch scratch;
+    const std::vector<std::string> kept = {"other.save.AbC123", "x.save",        "x.save.AbC12",
+                                           "x.save.AbC1234",    "x.save.Ab-123", "x.save.bad",
+                                           "x.save.bad.10",     "x.save.bad.2",  "xx.save.AbC123"};
+    for (const std::string &name : kept)
+        std::ofstream(scratch.Path / name) << name;
+    for (const char *name : {"x.save.AbC123", "x.save.000000", "x.save.zzzzzz"})
+        std::ofstream(scratch.Path / name) << name;
+    fs::create_directory(scratch.Path / "x.save.folder"); // not a file mkostemp makes
+    TSaveFile::RemoveLeftovers((scratch.Path / "x.save").string());
+    std::vector<std::string> left = kept;
+    left.push_back("x.save.folder");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(scratch.Names(), left);
+    EXPECT_EQ(TSaveFile::Read((scratch.Path / "x.save").string()), "x.save");
+    // No folder yet: nothing to do, nothing to say.
+    EXPECT_NO_THROW(TSaveFile::RemoveLeftovers((scratch.Path / "none/x.save").string()));
 }
 
 TEST(SaveWriter, WritesTheNewestSaveAndTellsAFailure) {

@@ -9,7 +9,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Each test process has a HOME of its own, made before Qt reads it and removed as it ends: the
+// game remembers the player's choices in the desktop's settings, and a choice one test makes
+// must not reach another running beside it, nor the player's own.
+struct TScratchHome {
+    TScratchHome() {
+        char name[] = "/tmp/lunaletta-home-XXXXXX";
+        if (!::mkdtemp(name)) return;
+        Path = name;
+        ::setenv("HOME", name, 1);
+        for (const char *variable :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            ::unsetenv(variable);
+    }
+    ~TScratchHome() {
+        std::error_code ignored;
+        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+    }
+    std::string Path;
+};
+
+} // namespace
+
 int main(int argc, char **argv) {
+    const TScratchHome home;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);

@@ -123,7 +123,7 @@ TEST(Backlog, OpensFromTheMenuAndTheWheelAndClosesWithEscape) {
         Press(main.Backlog, Qt::Key_Escape);
         EXPECT_FALSE(main.Backlog->isVisible());
     }
-    EXPECT_FALSE(main.StoryState.ClickFlag);
+    EXPECT_FALSE(main.Record->Story.ClickFlag);
     EXPECT_TRUE(MessageWaits(main, TPageWait::Click));
 }
 

@@ -44,7 +44,7 @@ void ChooseNothing(TDorazuMain &main, TSelecter &palette) {
     Press(&main, Qt::Key_Return);
     Press(&palette, Qt::Key_Space);
     Press(&palette, Qt::Key_2, true); // a repeat of a key held from before
-    EXPECT_FALSE(main.StoryState.SelectDone);
+    EXPECT_FALSE(main.Record->Story.SelectDone);
     EXPECT_TRUE(palette.isVisible());
 }
 
@@ -77,7 +77,7 @@ const TPlace Places[] = {
      },
      [](TLetterGame &game) {
          if (!game.Main->SendWrite->isHidden()) game.Main->SendWrite->click();
-         return game.Main->SentBodies.size() == 1 && Text(game.Main->SentBodies[0]) == "はちです";
+         return game.Main->Record->Sent.size() == 1 && Text(game.Main->Record->Sent[0].Body) == "はちです";
      }},
 };
 
@@ -97,8 +97,8 @@ TEST(ChoiceKeys, EachWayChoosesAsADropDoesAtEachPlace) {
             EXPECT_EQ(game.Selecter->Label2->accessibleName(), "はち");
             ChooseNothing(*game.Main, *game.Selecter);
             way.chooseSecond(*game.Main, *game.Selecter);
-            EXPECT_TRUE(game.Main->StoryState.SelectDone);
-            EXPECT_EQ(game.Main->StoryState.SelectValue, 8);
+            EXPECT_TRUE(game.Main->Record->Story.SelectDone);
+            EXPECT_EQ(game.Main->Record->Story.SelectValue, 8);
             EXPECT_TRUE(game.Selecter->isHidden());
             EXPECT_TRUE(Until([&] { return place.chose(game); }));
         }
@@ -117,12 +117,12 @@ TEST(ChoiceKeys, TheMarkIsShownAndForgottenWithTheChoice) {
     EXPECT_EQ(palette.Label2->palette().color(palette.Label2->backgroundRole()), QColor(0, 255, 0));
     EXPECT_NE(palette.Label1->palette().color(palette.Label1->backgroundRole()), QColor(0, 255, 0));
     Press(&palette, Qt::Key_Enter);
-    EXPECT_EQ(game.Main->StoryState.SelectValue, 2);
+    EXPECT_EQ(game.Main->Record->Story.SelectValue, 2);
     ASSERT_TRUE(Until([&] { return palette.isVisible() && palette.Label1->text() == "さん"; }));
     EXPECT_EQ(game.Main->ChoiceKeys->Marked(), 0);
     EXPECT_NE(palette.Label2->palette().color(palette.Label2->backgroundRole()), QColor(0, 255, 0));
     Press(&palette, Qt::Key_1);
-    EXPECT_EQ(game.Main->StoryState.SelectValue, 3);
+    EXPECT_EQ(game.Main->Record->Story.SelectValue, 3);
 }
 
 } // namespace

@@ -76,9 +76,9 @@ bool Ended(TForms &forms) {
 }
 
 std::int32_t Parameter(const TDorazuMain &main, const std::string &name) {
-    const auto &names = main.StoryState.ParamNames;
+    const auto &names = main.Record->Story.ParamNames;
     for (size_t at = 0; at < names.size(); ++at)
-        if (names[at] == name) return main.StoryState.ParamValues[at];
+        if (names[at] == name) return main.Record->Story.ParamValues[at];
     return 0;
 }
 

@@ -32,14 +32,14 @@ inline bool Turn(QWidget *widget, int angle) {
 // The event message thread waits for this now, and has taken the player's last click: a click
 // just made may not have woken it yet.
 inline bool MessageWaits(const TDorazuMain &main, TPageWait wait) {
-    const TEventMessage *thread = main.StoryState.MessageBusy ? main.EventThread : nullptr;
-    return thread && thread->Waits == wait && !main.StoryState.ClickFlag;
+    const TEventMessage *thread = main.Record->Story.MessageBusy ? main.EventThread : nullptr;
+    return thread && thread->Waits == wait && !main.Record->Story.ClickFlag;
 }
 
 // The story waits in a clickwait.
 inline bool ClickWaits(const TDorazuMain &main) {
-    return !main.StoryState.MessageBusy && main.LastWait == TWait::Click &&
-           !main.StoryState.ClickFlag;
+    return !main.Record->Story.MessageBusy && main.Record->LastWait == TWait::Click &&
+           !main.Record->Story.ClickFlag;
 }
 
 // The threads of the process.

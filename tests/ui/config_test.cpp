@@ -64,7 +64,7 @@ TEST(Configuration, TheWindowSwitchMovesAMessageAtOnce) {
     EXPECT_TRUE(game.MessageWindow().isVisible());
 
     config.CheckBox1->click();
-    EXPECT_FALSE(game.Main().MessageWindowOn);
+    EXPECT_FALSE(game.Main().Record->Settings.MessageWindowOn);
     EXPECT_TRUE(game.Main().MainMessage->isVisible());
     EXPECT_FALSE(game.MessageWindow().isVisible());
     config.CheckBox1->click();

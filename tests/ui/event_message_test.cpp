@@ -93,7 +93,7 @@ TEST_F(EventMessage, AClickInThePauseShowsTheRestWithoutTurningThePage) {
     EXPECT_LT(sinceClick.elapsed(), 900) << "a pause ran on after the click";
     EXPECT_EQ(Game.MainText, QStringLiteral("まえあとさらに"));
     EXPECT_EQ(Game.WinText, QStringLiteral("まえあとさらに"));
-    EXPECT_FALSE(Game.Main().StoryState.ClickFlag);
+    EXPECT_FALSE(Game.Main().Record->Story.ClickFlag);
 
     TGame::Click(Game.Main().MainScreen);
     ASSERT_TRUE(TGame::WaitFor([&] { return Game.WinText.contains("つぎ"); }));

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 TGame::TGame() : TGame(TOptions{}) {}
 
 TGame::TGame(TOptions options) : Options(options) {
+    // Each game begins as a fresh install's: a choice of the configuration an earlier game in this
+    // process made is remembered in the desktop's settings. The saving switch a test sets stays.
+    QSettings(QSettings::UserScope, "Lunaletta", "Lunaletta").remove("config");
     if (Options.Shutter) Picture("shuter01.bmp", {573, 129}, QColor(90, 90, 90));
     if (Options.MessageBack) Picture("mesback.bmp", {585, 137}, QColor(20, 40, 160));
     // A queued call that looks for a box each few milliseconds, also inside the loops of modal

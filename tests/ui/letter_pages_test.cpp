@@ -307,8 +307,8 @@ TEST(LetterPages, APhraseDroppedBesideOrBelowThePadIsChosen) {
         EXPECT_NE(under, main->Writeing) << "the drop misses the pad";
         std::unique_ptr<QMimeData> tile(TSelecter::DragData(game.Selecter->Label1));
         EXPECT_TRUE(DropAt(main, at, *tile));
-        EXPECT_TRUE(main->StoryState.SelectDone);
-        EXPECT_EQ(main->StoryState.SelectValue, drop.value);
+        EXPECT_TRUE(main->Record->Story.SelectDone);
+        EXPECT_EQ(main->Record->Story.SelectValue, drop.value);
         EXPECT_TRUE(game.Selecter->isHidden());
     }
     ASSERT_TRUE(Until([&] { return !main->SendWrite->isHidden(); }));
@@ -362,7 +362,7 @@ TEST(LetterPages, EveryAnswerButSendMeansRewrite) {
     EXPECT_EQ(results[0], TDoSendAccept::Rewrite);
     for (int result : results)
         EXPECT_NE(result, TDoSendAccept::Send);
-    EXPECT_EQ(Text(main->SentBodies[0]), "何度目か");
+    EXPECT_EQ(Text(main->Record->Sent[0].Body), "何度目か");
     EXPECT_TRUE(game.Answers.Done());
     EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
 }

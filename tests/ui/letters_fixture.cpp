@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,9 @@ void TModalAnswers::Look() {
 }
 
 TLetterGame::TLetterGame() {
+    // Each game begins as a fresh install's: a choice of the configuration an earlier game in this
+    // process made is remembered in the desktop's settings. The saving switch a test sets stays.
+    QSettings(QSettings::UserScope, "Lunaletta", "Lunaletta").remove("config");
     WritePicture("header.bmp", {573, HeaderHeight}, HeaderColour);
     WritePicture("footer.bmp", {573, FooterHeight}, FooterColour);
     WritePicture("shuter01.bmp", {573, 129}, ShutterColour);

@@ -27,9 +27,9 @@ namespace {
 using namespace std::literals;
 
 std::int32_t Parameter(TDorazuMain *main, const std::string &name) {
-    const auto &names = main->StoryState.ParamNames;
+    const auto &names = main->Record->Story.ParamNames;
     for (std::size_t at = 0; at < names.size(); ++at)
-        if (names[at] == name) return main->StoryState.ParamValues[at];
+        if (names[at] == name) return main->Record->Story.ParamValues[at];
     return 0;
 }
 
@@ -41,7 +41,7 @@ void ResetQuit() {
 }
 
 bool Listed(TDorazuMain *main, const std::string &name) {
-    const auto &names = main->StoryState.ParamNames;
+    const auto &names = main->Record->Story.ParamNames;
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -83,7 +83,7 @@ TEST(Letters, ReceivedLetterComesAfterTheNoticeAndIsFiledAfterReadDone) {
 
     // The story waits for the button: nothing is filed and the rest is not written.
     QTest::qWait(0);
-    EXPECT_TRUE(main->StoryState.WaitFlag);
+    EXPECT_TRUE(main->Record->Story.WaitFlag);
     EXPECT_EQ(main->ReceiveSelect->count(), 0);
     EXPECT_EQ(main->PostLetter->height(), beforeReadDone);
 
@@ -93,7 +93,7 @@ TEST(Letters, ReceivedLetterComesAfterTheNoticeAndIsFiledAfterReadDone) {
     EXPECT_EQ(main->ReceiveSelect->itemText(0), "春の便り");
     EXPECT_EQ(main->ReceiveSelect->currentIndex(), -1);
     EXPECT_GT(main->PostLetter->height(), beforeReadDone);
-    EXPECT_EQ(Text(main->MailBodies[0]), "はじめまして。{br}元気ですか。またね。");
+    EXPECT_EQ(Text(main->Record->Received[0].Body), "はじめまして。{br}元気ですか。またね。");
     EXPECT_TRUE(game.Answers.Done());
     EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
 }
@@ -144,14 +144,14 @@ TEST(Letters, ChoicesDroppedOnEachTargetSteerTheReply) {
             EXPECT_FALSE(DropOn(main->MailManeger, *tile));
             EXPECT_FALSE(DropOn(main->Writeing, *rim));
             QTest::qWait(0);
-            EXPECT_FALSE(main->StoryState.SelectDone);
+            EXPECT_FALSE(main->Record->Story.SelectDone);
             EXPECT_TRUE(palette->isVisible());
         }
         EXPECT_EQ(TSelecter::Value(palette->Label1), choice.value);
         std::unique_ptr<QMimeData> tile(TSelecter::DragData(palette->Label1));
         EXPECT_TRUE(DropOn(choice.target, *tile));
-        EXPECT_TRUE(main->StoryState.SelectDone);
-        EXPECT_EQ(main->StoryState.SelectValue, choice.value);
+        EXPECT_TRUE(main->Record->Story.SelectDone);
+        EXPECT_EQ(main->Record->Story.SelectValue, choice.value);
         EXPECT_TRUE(palette->isHidden());
     }
 
@@ -162,7 +162,7 @@ TEST(Letters, ChoicesDroppedOnEachTargetSteerTheReply) {
     PressOnDesk(main, main->SendWrite);
     ASSERT_TRUE(Until([&] { return main->SendSelect->count() == 1; }));
     EXPECT_EQ(main->SendSelect->itemText(0), "返事");
-    EXPECT_EQ(Text(main->SentBodies[0]), "Ａ七Ｂ負Ｃ四二");
+    EXPECT_EQ(Text(main->Record->Sent[0].Body), "Ａ七Ｂ負Ｃ四二");
     // The pad is closed again once the letter is posted.
     ASSERT_TRUE(Until([&] { return main->Writeing->height() == 129; }));
     EXPECT_EQ(ShownAt(main->Writeing, 4, 4), TLetterGame::ShutterColour);
@@ -223,11 +223,11 @@ TEST(Letters, RewriteRestoresTheStoryAndFilesTheAcceptedAttempt) {
 
     ASSERT_TRUE(Until([&] { return main->SendSelect->count() == 1; }));
     EXPECT_EQ(secondResult, TDoSendAccept::Send);
-    EXPECT_EQ(Text(main->SentBodies[0]), "はじめに。二");
+    EXPECT_EQ(Text(main->Record->Sent[0].Body), "はじめに。二");
     EXPECT_EQ(Parameter(main, "pick"), 2);
     EXPECT_EQ(Parameter(main, "count"), 6);
     EXPECT_EQ(Parameter(main, "one"), 0);
-    EXPECT_EQ(Text(main->StoryState.MeName), "みどり"); // names are not put back
+    EXPECT_EQ(Text(main->Record->Story.MeName), "みどり"); // names are not put back
     EXPECT_TRUE(game.Answers.Done());
     EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
 }
@@ -258,10 +258,12 @@ TEST(Letters, FilingDropsATitleListedInAnyCaseAndPickingRedrawsTheLetter) {
     ASSERT_EQ(main->ReceiveSelect->count(), 2);
     EXPECT_EQ(main->ReceiveSelect->itemText(0), "Letter");
     EXPECT_EQ(main->ReceiveSelect->itemText(1), "別の題");
-    EXPECT_EQ(main->MailHeaders, (std::vector<std::string>{"header.bmp", "header.bmp"}));
-    EXPECT_EQ(Text(main->MailBodies[0]), "最初の手紙");
+    ASSERT_EQ(main->Record->Received.size(), 2u);
+    EXPECT_EQ(main->Record->Received[0].Header, "header.bmp");
+    EXPECT_EQ(main->Record->Received[1].Header, "header.bmp");
+    EXPECT_EQ(Text(main->Record->Received[0].Body), "最初の手紙");
     EXPECT_EQ(main->SendSelect->count(), 1);
-    EXPECT_EQ(main->SentBodies.size(), 1u);
+    EXPECT_EQ(main->Record->Sent.size(), 1u);
 
     // Picking draws the letter from the start, the same each time.
     for (int pick = 0; pick < 2; ++pick) {
@@ -311,11 +313,11 @@ TEST(Letters, WriteButtonsHideEachOther) {
     main->show();
     for (QPushButton *pressed : {main->StartWrite, main->SendWrite}) {
         SCOPED_TRACE(pressed->text().toStdString());
-        main->StoryState.WaitFlag = true;
+        main->Record->Story.WaitFlag = true;
         main->ShowStartWrite();
         main->ShowSendWrite();
         PressOnDesk(main, pressed);
-        EXPECT_FALSE(main->StoryState.WaitFlag);
+        EXPECT_FALSE(main->Record->Story.WaitFlag);
         EXPECT_TRUE(main->StartWrite->isHidden());
         EXPECT_TRUE(main->SendWrite->isHidden());
     }
@@ -337,7 +339,8 @@ TEST(Letters, AlbumShowsPicturesAtTheirSizeOrStretched) {
     ASSERT_EQ(main->AlbumSelect->count(), 1);
     EXPECT_EQ(main->AlbumSelect->itemText(0), "夕暮れの窓");
     EXPECT_EQ(main->AlbumSelect->currentIndex(), -1);
-    EXPECT_EQ(main->AlbumFiles, std::vector<std::string>{"moon.bmp"});
+    ASSERT_EQ(main->Record->Album.size(), 1u);
+    EXPECT_EQ(main->Record->Album[0].File, "moon.bmp");
     EXPECT_EQ(main->AlbumSwitch->text(), "縮小しない");
     EXPECT_FALSE(main->AlbumSwitch->isChecked());
 
@@ -386,7 +389,7 @@ TEST(Letters, LongLetterOpensAtItsStartAndSwitchingPagesKeepsTheWait) {
         main->MailManeger->setCurrentWidget(page);
         QTest::qWait(0);
     }
-    EXPECT_TRUE(main->StoryState.WaitFlag);
+    EXPECT_TRUE(main->Record->Story.WaitFlag);
     EXPECT_FALSE(main->ReceiveDone->isHidden());
     EXPECT_EQ(main->ReceiveSelect->count(), 0);
     bar->setValue(bar->maximum());

@@ -72,14 +72,14 @@ TEST(MainWindow, EventTextTurnsPageByPageOnClicks) {
         for (int at = 0; at < pages.size(); ++at) {
             ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains(pages[at]); }));
             EXPECT_TRUE(game.WinText.contains(pages[at]));
-            EXPECT_TRUE(game.Main().StoryState.MessageBusy);
+            EXPECT_TRUE(game.Main().Record->Story.MessageBusy);
             if (at + 1 < pages.size()) {
                 EXPECT_FALSE(game.MainText.contains(pages[at + 1]));
             }
             TGame::Click(clicked);
         }
         ASSERT_TRUE(TGame::WaitFor([&] { return StoryEnded(game); }));
-        EXPECT_FALSE(game.Main().StoryState.MessageBusy);
+        EXPECT_FALSE(game.Main().Record->Story.MessageBusy);
         EXPECT_EQ(game.Main().Story->LastError(), "");
     }
 }
@@ -91,14 +91,14 @@ TEST(MainWindow, AClickBeforeAMessageStartsDoesNotCount) {
     bool clicked = false;
     game.OnBox = [&](QMessageBox &) {
         TGame::Click(game.Main().MainScreen);
-        clicked = game.Main().StoryState.ClickFlag;
+        clicked = game.Main().Record->Story.ClickFlag;
     };
     game.Start();
 
     ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("はじめ"); }));
     EXPECT_TRUE(clicked);
-    EXPECT_FALSE(game.Main().StoryState.ClickFlag) << "the earlier click is forgotten";
-    EXPECT_TRUE(game.Main().StoryState.MessageBusy);
+    EXPECT_FALSE(game.Main().Record->Story.ClickFlag) << "the earlier click is forgotten";
+    EXPECT_TRUE(game.Main().Record->Story.MessageBusy);
     TGame::Click(game.Main().MainScreen);
     EXPECT_TRUE(TGame::WaitFor([&] { return StoryEnded(game); }));
 }
@@ -111,8 +111,8 @@ TEST(MainWindow, ClickWaitShowsTheTextThenWaitsForOneMoreClick) {
     game.Start();
     ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("読む"); }));
     TGame::Click(game.Main().MainScreen); // the last page of the text
-    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().LastWait == TWait::Click; }));
-    EXPECT_FALSE(game.Main().StoryState.MessageBusy);
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Record->LastWait == TWait::Click; }));
+    EXPECT_FALSE(game.Main().Record->Story.MessageBusy);
     EXPECT_TRUE(game.Main().MainScreen->Picture.isNull()) << "clickwait holds the picture back";
 
     TGame::Click(game.Main().MainScreen);
@@ -130,20 +130,20 @@ TEST(MainWindow, MessageDisplaySwitchFollowsTheWindowSetting) {
                                 "<ml_event><meswinoff>隠す</ml_event><fileread end>");
         game.Start();
         if (!windowOn) game.Forms->Config->CheckBox1->click();
-        EXPECT_EQ(game.Main().MessageWindowOn, windowOn);
+        EXPECT_EQ(game.Main().Record->Settings.MessageWindowOn, windowOn);
 
         ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("表示"); }));
-        EXPECT_TRUE(game.Main().MessageShown);
+        EXPECT_TRUE(game.Main().Record->Scene.MessageShow);
         EXPECT_EQ(game.MessageWindow().isVisible(), windowOn);
         EXPECT_EQ(game.Main().MainMessage->isVisible(), !windowOn);
         TGame::Click(game.Main().MainScreen);
 
         // Text after meswinoff goes into hidden views; the player still clicks through it.
         ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("隠す"); }))
-            << game.MainText.toStdString() << " busy " << game.Main().StoryState.MessageBusy
-            << " click " << game.Main().StoryState.ClickFlag << " error "
+            << game.MainText.toStdString() << " busy " << game.Main().Record->Story.MessageBusy
+            << " click " << game.Main().Record->Story.ClickFlag << " error "
             << game.Main().Story->LastError();
-        EXPECT_FALSE(game.Main().MessageShown);
+        EXPECT_FALSE(game.Main().Record->Scene.MessageShow);
         EXPECT_FALSE(game.MessageWindow().isVisible());
         EXPECT_FALSE(game.Main().MainMessage->isVisible());
         TGame::Click(game.Main().MainScreen);

@@ -49,9 +49,9 @@ TEST(MessageWindow, AClickSetsTheClickFlag) {
     TGame game;
     game.Write("title.mle", "<fileread end>");
     game.Start();
-    EXPECT_FALSE(game.Main().StoryState.ClickFlag);
+    EXPECT_FALSE(game.Main().Record->Story.ClickFlag);
     TGame::Click(game.MessageWindow().WinMessage);
-    EXPECT_TRUE(game.Main().StoryState.ClickFlag);
+    EXPECT_TRUE(game.Main().Record->Story.ClickFlag);
 }
 
 // The message window and the palette are the main window's own windows, and showing them brings a
@@ -115,7 +115,7 @@ TEST(MessageViews, EachPageStartsOnClearedViewsAndTheLastPageStaysInView) {
     }
     TGame::Click(game.Main().MainScreen);
     ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
-    EXPECT_FALSE(game.Main().StoryState.MessageBusy);
+    EXPECT_FALSE(game.Main().Record->Story.MessageBusy);
     for (int view = 0; view < 2; ++view)
         EXPECT_EQ(views[view]->Shown(), lastPage[view]) << views[view]->objectName().toStdString();
 }

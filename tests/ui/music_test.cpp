@@ -62,7 +62,7 @@ public:
     // From a page that waits for its click, on through the click wait after it, to the text.
     bool ClickOnTo(const QString &text) {
         TGame::Click(Game.Main().MainScreen);
-        if (!TGame::WaitFor([&] { return Game.Main().LastWait == TWait::Click; })) return false;
+        if (!TGame::WaitFor([&] { return Game.Main().Record->LastWait == TWait::Click; })) return false;
         TGame::Click(Game.Main().MainScreen);
         return TGame::WaitFor([&] { return Game.MainText.contains(text); });
     }
@@ -86,7 +86,7 @@ TEST(Music, ATickedBoxPlaysEachTuneAtOnceReplacesItAndKeepsTheSameOneGoing) {
     EXPECT_TRUE(game.Music().Made());
 
     ASSERT_TRUE(game.ClickOnTo("二"));
-    EXPECT_TRUE(game.Game.Main().MusicRequested);
+    EXPECT_FALSE(game.Game.Main().Record->Scene.Tune.empty()) << "the tune asked for is kept";
     ASSERT_TRUE(game.WaitPlaying("a.mid"));
     EXPECT_GT(LoudestOver(game.Music(), 100), Audible);
     LoudestOver(game.Music(), 1000); // into the rest, the note's reverb faded
@@ -137,7 +137,7 @@ TEST(Music, AnUntickedBoxOpensNoSynthesizerAndShowsNoBox) {
     game.MakeFile("a.mid", MidiTune());
     ASSERT_TRUE(TGame::WaitFor([&] { return game.Game.MainText.contains("二"); }));
     EXPECT_FALSE(game.Box()->isChecked());
-    EXPECT_TRUE(game.Game.Main().MusicRequested);
+    EXPECT_FALSE(game.Game.Main().Record->Scene.Tune.empty()) << "the tune asked for is kept";
     EXPECT_FALSE(game.Music().Made());
     EXPECT_EQ(LibraryLoaded("libfluidsynth"), loadedBefore);
     EXPECT_EQ(game.Music().Playing(), "");

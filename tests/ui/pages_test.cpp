@@ -63,27 +63,27 @@ std::vector<QImage> PlayedPages(TGame &game, size_t count,
     TDorazuMain &main = game.Main();
     const auto atPage = [&] {
         const TEventMessage *thread = main.EventThread;
-        return thread && thread->Waits == TPageWait::Click && !main.StoryState.ClickFlag;
+        return thread && thread->Waits == TPageWait::Click && !main.Record->Story.ClickFlag;
     };
     while (pages.size() < count) {
         if (!TGame::WaitFor([&] {
                 return atPage() ||
-                       (main.LastWait == TWait::Choice && !main.StoryState.SelectDone) ||
-                       (main.LastWait == TWait::Click && !main.StoryState.ClickFlag &&
+                       (main.Record->LastWait == TWait::Choice && !main.Record->Story.SelectDone) ||
+                       (main.Record->LastWait == TWait::Click && !main.Record->Story.ClickFlag &&
                         !(main.EventThread && main.EventThread->isRunning()));
             }))
             break;
         if (atPage()) {
             pages.push_back(seen(game));
             TGame::Click(main.MainScreen);
-            TGame::WaitFor([&] { return !main.StoryState.ClickFlag && !atPage(); });
-        } else if (main.LastWait == TWait::Choice) {
-            main.StoryState.SelectValue = 1;
-            main.StoryState.SelectDone = true;
-            TGame::WaitFor([&] { return main.LastWait != TWait::Choice; });
+            TGame::WaitFor([&] { return !main.Record->Story.ClickFlag && !atPage(); });
+        } else if (main.Record->LastWait == TWait::Choice) {
+            main.Record->Story.SelectValue = 1;
+            main.Record->Story.SelectDone = true;
+            TGame::WaitFor([&] { return main.Record->LastWait != TWait::Choice; });
         } else {
             TGame::Click(main.MainScreen);
-            TGame::WaitFor([&] { return !main.StoryState.ClickFlag; });
+            TGame::WaitFor([&] { return !main.Record->Story.ClickFlag; });
         }
     }
     return pages;
@@ -130,7 +130,7 @@ TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
         }
         // The game's last page stays up until the story ends: nothing more to click.
         EXPECT_TRUE(TGame::WaitFor([&] {
-            return game.Main().LastWait == TWait::MessageRead || !game.Main().EventThread ||
+            return game.Main().Record->LastWait == TWait::MessageRead || !game.Main().EventThread ||
                    !game.Main().EventThread->isRunning();
         }));
     }
@@ -183,7 +183,7 @@ TEST(Pages, WithTheWindowSwitchedOffEachShotIsTheMainWindowAtThatClick) {
     ASSERT_EQ(shots.size(), 4u);
 
     game.Start();
-    game.Main().MessageWindowOn = false; // the story asks for the display only once it runs
+    game.Main().SetMessageWindowOn(false); // the story asks for the display only once it runs
     // The client area as the toolkit paints it; the screen reaches 2 pixels past it.
     const QRect client(QPoint(0, 0), game.Main().centralWidget()->size());
     const std::vector<QImage> played = PlayedPages(game, shots.size(), [&](TGame &game) {

@@ -63,7 +63,7 @@ TEST(HostilePictures, OnThePictureScreenEachGivesItsBoxAndTheStoryGoesOn) {
     EXPECT_EQ(game.Boxes, CannotOpenBoxes(names));
     EXPECT_EQ(game.Main().MainScreen->Picture.pixelColor(5, 5), QColor(200, 0, 0));
     TGame::Click(game.Main().MainScreen);
-    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().LastWait == TWait::Click; }));
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Record->LastWait == TWait::Click; }));
     TGame::Click(game.Main().MainScreen);
     ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
     EXPECT_EQ(game.Main().MainScreen->Picture.pixelColor(5, 5), QColor(0, 200, 0));

@@ -81,7 +81,7 @@ TEST(PlayerKeys, AKeyBeforeAMessageARepeatAndEscapeTurnNothing) {
     TDorazuMain &main = game.Main();
     ASSERT_TRUE(TGame::WaitFor([&] { return main.Selecter->isVisible(); }));
     Press(&main, Qt::Key_Space);
-    EXPECT_TRUE(main.StoryState.ClickFlag) << "a key sets the flag as a click does";
+    EXPECT_TRUE(main.Record->Story.ClickFlag) << "a key sets the flag as a click does";
     main.Choose(1);
     ASSERT_TRUE(TGame::WaitFor([&] { return MessageWaits(main, TPageWait::Click); }));
     EXPECT_EQ(game.MainText, "よむ") << "the key before the message counted";
@@ -93,7 +93,7 @@ TEST(PlayerKeys, AKeyBeforeAMessageARepeatAndEscapeTurnNothing) {
         Press(window, Qt::Key_Escape);
         Press(window, Qt::Key_Space, false, Qt::AltModifier);
     }
-    EXPECT_FALSE(main.StoryState.ClickFlag);
+    EXPECT_FALSE(main.Record->Story.ClickFlag);
     EXPECT_TRUE(main.isVisible());
     EXPECT_TRUE(game.MessageWindow().isVisible());
     EXPECT_TRUE(MessageWaits(main, TPageWait::Click));
@@ -133,7 +133,7 @@ TEST(PlayerKeys, ButtonsAndDialogsAnswerTheKeyboard) {
         ASSERT_TRUE(Until([&] { return main->focusWidget() == press.button; }));
         Press(press.button, press.key);
         EXPECT_TRUE(press.button->isHidden());
-        EXPECT_FALSE(main->StoryState.ClickFlag);
+        EXPECT_FALSE(main->Record->Story.ClickFlag);
     }
     ASSERT_TRUE(Until([&] { return main->SendSelect->count() == 1; }));
     EXPECT_TRUE(game.Answers.Done());

@@ -1,13 +1,14 @@
 // Keeping the player's place through the real forms: the switch in the file menu, off at first
 // and remembered; nothing written while it is off; a save at each file start while it is on; the
 // start-up offer to go on, and damaged saves refused, told and kept as .bad. Every case runs with
-// HOME in a scratch folder of its own, set before Qt reads it.
+// HOME in a scratch folder of the test process's own, emptied between cases.
 
 #include "game.h"
 
 #include "QMBSave.h"
 #include "cmdline.h"
 #include "configwin.h"
+#include "keptwin.h"
 #include "euc.h"
 #include "progress.h"
 #include "resumedialog.h"
@@ -36,22 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set before main(), so that the settings and the data folder are looked up in it from the start;
-// removed as the program ends.
-struct TScratchHome {
-    TScratchHome() {
-        char name[] = "/tmp/lunaletta-home-XXXXXX";
-        Path = ::mkdtemp(name);
-        ::setenv("HOME", Path.c_str(), 1);
-        for (const char *variable :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
-            ::unsetenv(variable);
-    }
-    ~TScratchHome() { fs::remove_all(Path); }
-    fs::path Path;
-};
-const TScratchHome Scratch;
-const fs::path &ScratchHome = Scratch.Path;
+// The test process's own HOME, made by the tests' main before Qt read it.
+fs::path ScratchHome() {
+    const char *home = std::getenv("HOME");
+    return fs::path(home ? home : "");
+}
 
 std::vector<std::string> Files(const fs::path &folder) {
     std::vector<std::string> names;
@@ -64,12 +54,12 @@ std::vector<std::string> Files(const fs::path &folder) {
 class Progress : public testing::Test {
 protected:
     void SetUp() override {
-        for (const auto &entry : fs::directory_iterator(ScratchHome))
+        for (const auto &entry : fs::directory_iterator(ScratchHome()))
             fs::remove_all(entry.path());
     }
     void TearDown() override {
         TSaveFile::BeforeRename = nullptr;
-        for (const auto &entry : fs::directory_iterator(ScratchHome))
+        for (const auto &entry : fs::directory_iterator(ScratchHome()))
             fs::remove_all(entry.path());
     }
 
@@ -105,6 +95,16 @@ protected:
     }
 };
 
+// The player's choice of a family in one of the configuration's lists.
+void ChooseFont(QComboBox &list, const QString &family) {
+    list.window()->show(); // the lists are filled when the dialog is first shown
+    const int index = list.findText(family);
+    ASSERT_GE(index, 0) << family.toStdString();
+    list.setCurrentIndex(index);
+    emit list.activated(index);
+    list.window()->hide();
+}
+
 // Three files, each leaving a mark in the story state.
 void WriteStory(TGame &game) {
     game.Picture("moon.bmp", {40, 30}, QColor(200, 200, 0));
@@ -127,9 +127,9 @@ TEST_F(Progress, TheSwitchIsOffAtFirstAndNothingIsWritten) {
     EXPECT_FALSE(saveSwitch->isChecked());
     EXPECT_EQ(game.Main().Progress->StartFile(), "title.mle") << "nothing asked";
     PlayToTheEnd(game, "title.mle");
-    EXPECT_EQ(game.Main().StoryState.ParamValues[0], 16);
+    EXPECT_EQ(game.Main().Record->Story.ParamValues[0], 16);
     game.Forms.reset();
-    EXPECT_EQ(Files(ScratchHome), std::vector<std::string>{}) << "nothing in the scratch HOME";
+    EXPECT_EQ(Files(ScratchHome()), std::vector<std::string>{}) << "nothing in the scratch HOME";
     EXPECT_EQ(Files(game.Dir.Path), scenario) << "nothing in the scenario folder";
 }
 
@@ -139,7 +139,7 @@ TEST_F(Progress, TheSwitchIsRemembered) {
     Make(game);
     game.Main().Progress->SaveSwitch->trigger();
     EXPECT_TRUE(game.Main().Progress->On());
-    const auto written = Files(ScratchHome);
+    const auto written = Files(ScratchHome());
     EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const std::string &name) {
         return name.ends_with("Lunaletta/Lunaletta.conf");
     })) << "kept in the settings";
@@ -164,8 +164,9 @@ TEST_F(Progress, SavesAtEachFileAndGoesOnFromTheSave) {
     first.AddReceivedLetter(body, Euc("はじめての手紙"), "header.bmp", "footer.bmp");
     first.AddSentLetter(Euc("返事"), "re", "h.bmp", "f.bmp");
     game.Forms->Config->CheckBox1->click(); // messages over the picture screen
-    first.MainMessage->TextFont.Font.setFamily("IPAMincho");
+    ChooseFont(*game.Forms->Config->ComboBox1, "IPAMincho");
     first.move(40, 50);
+    game.Forms->MessageWindow->Kept->Present(); // placed once it has been shown
     game.Forms->MessageWindow->move(300, 500);
     const QPoint mainPlace = first.pos(), messagePlace = game.Forms->MessageWindow->pos();
     PlayToTheEnd(game, game.Main().Progress->StartFile());
@@ -177,44 +178,49 @@ TEST_F(Progress, SavesAtEachFileAndGoesOnFromTheSave) {
     EXPECT_EQ(save.YouName, Euc("ユキ"));
     ASSERT_EQ(save.Received.size(), 1u);
     EXPECT_EQ(save.Received[0].Body, body);
-    EXPECT_EQ(save.Album, (std::vector<TSavedPicture>{{Euc("月"), "moon.bmp"}}));
-    EXPECT_FALSE(save.MessageWindowOn);
-    EXPECT_EQ(save.EventFont, "IPAMincho");
+    EXPECT_EQ(save.Album, (std::vector<TAlbumPicture>{{Euc("月"), "moon.bmp"}}));
+    EXPECT_FALSE(save.Settings.MessageWindowOn);
+    EXPECT_EQ(save.Settings.EventFont, "IPAMincho");
 
     Make(game);
     Answer("Continue");
     const std::string next = game.Main().Progress->StartFile();
     EXPECT_EQ(next, "b.mle");
     TDorazuMain &again = game.Main();
-    EXPECT_EQ(again.MailBodies, std::vector<std::string>{body});
+    ASSERT_EQ(again.Record->Received.size(), 1u);
+    EXPECT_EQ(again.Record->Received[0].Body, body);
     EXPECT_EQ(again.ReceiveSelect->count(), 1);
     EXPECT_EQ(again.ReceiveSelect->itemText(0), QStringLiteral("はじめての手紙"));
-    EXPECT_EQ(again.SentTitles, std::vector<std::string>{"re"});
-    EXPECT_EQ(again.AlbumFiles, std::vector<std::string>{"moon.bmp"});
+    ASSERT_EQ(again.Record->Sent.size(), 1u);
+    EXPECT_EQ(again.Record->Sent[0].Title, "re");
+    EXPECT_EQ(again.Record->Album, (std::vector<TAlbumPicture>{{Euc("月"), "moon.bmp"}}));
     EXPECT_EQ(again.AlbumSelect->count(), 1);
-    EXPECT_FALSE(again.MessageWindowOn);
+    EXPECT_FALSE(again.Record->Settings.MessageWindowOn);
     EXPECT_FALSE(game.Forms->Config->CheckBox1->isChecked());
     EXPECT_EQ(again.MainMessage->TextFont.Font.family(), "IPAMincho");
     EXPECT_EQ(game.Forms->MessageWindow->WinMessage->TextFont.Font.family(), "IPAMincho");
     EXPECT_EQ(again.pos(), mainPlace);
     EXPECT_EQ(game.Forms->MessageWindow->pos(), messagePlace);
     PlayToTheEnd(game, next);
-    EXPECT_EQ(again.StoryState.ParamValues[0], 16) << "6 kept, 10 added as met was kept";
-    EXPECT_EQ(again.StoryState.YouName, Euc("ユキ"));
+    EXPECT_EQ(again.Record->Story.ParamValues[0], 16) << "6 kept, 10 added as met was kept";
+    EXPECT_EQ(again.Record->Story.YouName, Euc("ユキ"));
     // "はじめから" after going on from the save begins at the story's first file, not the save's.
     bool restarted = false;
     QObject::connect(again.StoryRun, &TStoryRun::Restarted, [&] { restarted = true; });
     again.findChild<QAction *>("menu_restart")->trigger();
     ASSERT_TRUE(TGame::WaitFor([&] { return restarted && again.Story->isFinished(); }));
     ASSERT_TRUE(again.Story->Stop());
-    EXPECT_EQ(again.StoryState.ParamValues[0], 16) << "5 set by title.mle, 1 and 10 added";
-    EXPECT_EQ(again.StoryState.YouName, Euc("ユキ"));
+    EXPECT_EQ(again.Record->Story.ParamValues[0], 16) << "5 set by title.mle, 1 and 10 added";
+    EXPECT_EQ(again.Record->Story.YouName, Euc("ユキ"));
 
     Make(game);
     Answer("Restart");
+    game.OnBox = [](QMessageBox &box) {
+        if (box.objectName() == "RestartQuestion") box.button(QMessageBox::Ok)->click();
+    };
     EXPECT_EQ(game.Main().Progress->StartFile(), "title.mle");
-    EXPECT_TRUE(game.Main().StoryState.ParamNames.empty());
-    EXPECT_TRUE(game.Main().MailBodies.empty());
+    EXPECT_TRUE(game.Main().Record->Story.ParamNames.empty());
+    EXPECT_TRUE(game.Main().Record->Received.empty());
     EXPECT_TRUE(TSaveFile::Exists(SavePath()));
 }
 
@@ -237,7 +243,7 @@ TEST_F(Progress, RefusesADamagedSaveTellsWhyAndKeepsIt) {
         const char *reason;
     };
     const Case cases[] = {
-        {"cut short", bytes.substr(0, bytes.size() / 2), "the save ends inside"},
+        {"cut short", bytes.substr(0, bytes.size() / 2), "the save is damaged"},
         {"not a save", "hello, not a save at all", "it is not a save of this game"},
         {"another version", otherVersion, "it is a save of version 9"},
         {"a file no longer there", gone.Encode(), "the script file 'nomore.mle' to go on with"},
@@ -266,7 +272,7 @@ TEST_F(Progress, RefusesADamagedSaveTellsWhyAndKeepsIt) {
             EXPECT_TRUE(fs::is_directory(path + ".bad"));
         else
             EXPECT_EQ(TSaveFile::Read(path + ".bad"), test.bytes);
-        EXPECT_TRUE(game.Main().StoryState.ParamNames.empty());
+        EXPECT_TRUE(game.Main().Record->Story.ParamNames.empty());
         PlayToTheEnd(game, "title.mle");
         fs::remove_all(path + ".bad");
     }
@@ -343,7 +349,7 @@ TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorStartsElsewhere) {
             QObject::connect(&looker, &QTimer::timeout, [&] {
                 if (!forms.Main->Story->isFinished()) return;
                 looker.stop();
-                n = forms.Main->StoryState.ParamValues[0];
+                n = forms.Main->Record->Story.ParamValues[0];
                 forms.Main->FileMenuQuit->trigger();
             });
             looker.start();
@@ -363,7 +369,7 @@ TEST_F(Progress, AFailedSaveIsToldOnceAndTheStoryGoesOn) {
     std::ofstream(saves).put('x'); // the saves' folder can't be made
     Make(game);
     PlayToTheEnd(game, game.Main().Progress->StartFile());
-    EXPECT_EQ(game.Main().StoryState.ParamValues[0], 16);
+    EXPECT_EQ(game.Main().Record->Story.ParamValues[0], 16);
     const auto told = [&] { return game.Main().findChildren<QMessageBox *>("SaveFailed").size(); };
     ASSERT_TRUE(TGame::WaitFor([&] { return told() >= 1; }));
     QCoreApplication::processEvents();

@@ -44,7 +44,7 @@ TEST(Skipper, StopsAtAChoiceANoticeAndAButtonAndAnswersNone) {
     ASSERT_TRUE(Until([&] { return !skipper->Skipping(); }));
     // Pages いち, に (its pause), さん, し, the click wait, and ご before the palette.
     EXPECT_EQ(skipper->Turned, 6);
-    EXPECT_FALSE(main->StoryState.SelectDone);
+    EXPECT_FALSE(main->Record->Story.SelectDone);
     EXPECT_TRUE(game.Selecter->isVisible());
     Ctrl(main, false);
 
@@ -59,11 +59,11 @@ TEST(Skipper, StopsAtAChoiceANoticeAndAButtonAndAnswersNone) {
     ASSERT_TRUE(Until([&] { return !main->ReceiveDone->isHidden(); }));
     EXPECT_TRUE(noticeLeftOpen);
     EXPECT_FALSE(skipper->Skipping());
-    EXPECT_TRUE(main->StoryState.WaitFlag);
+    EXPECT_TRUE(main->Record->Story.WaitFlag);
     Ctrl(main, false);
     Ctrl(main, true); // held again at the button: it does not press it
     EXPECT_FALSE(skipper->Skipping());
-    EXPECT_TRUE(main->StoryState.WaitFlag);
+    EXPECT_TRUE(main->Record->Story.WaitFlag);
     Ctrl(main, false);
     main->ReceiveDone->click();
 
@@ -72,7 +72,7 @@ TEST(Skipper, StopsAtAChoiceANoticeAndAButtonAndAnswersNone) {
     ASSERT_TRUE(Until([&] { return main->Story->isFinished(); }));
     EXPECT_TRUE(Until([&] { return !skipper->Skipping(); }));
     Ctrl(main, false);
-    EXPECT_EQ(main->StoryState.SelectValue, 2);
+    EXPECT_EQ(main->Record->Story.SelectValue, 2);
     EXPECT_EQ(main->ReceiveSelect->count(), 1);
     EXPECT_TRUE(game.Answers.Done());
 }

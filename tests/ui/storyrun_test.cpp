@@ -87,10 +87,10 @@ struct TWindowState {
                 main.StartWrite->isVisible() || main.SendWrite->isVisible() ||
                     main.ReceiveDone->isVisible(),
                 main.Backlog->isVisible(),
-                main.ReceiveSelect->count() + int(main.MailBodies.size()),
-                main.SendSelect->count() + int(main.SentBodies.size()),
-                main.AlbumSelect->count() + int(main.AlbumFiles.size()),
-                int(main.StoryState.ParamNames.size()),
+                main.ReceiveSelect->count() + int(main.Record->Received.size()),
+                main.SendSelect->count() + int(main.Record->Sent.size()),
+                main.AlbumSelect->count() + int(main.Record->Album.size()),
+                int(main.Record->Story.ParamNames.size()),
                 ShownAt(main.PostLetter, 4, 4),
                 ShownAt(main.Album1, 4, 4),
                 ShownAt(main.MainScreen, 4, 4)};
@@ -137,7 +137,7 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
         game.Dir.Write("title.mle", title);
         TDorazuMain *main = game.Main;
         main->StoryRun->Seed = [] { return 1234u; };
-        main->StoryState.Random.Seed(1234);
+        main->Record->Story.Random.Seed(1234);
         const TWindowState atStart = TWindowState::Of(*main);
         QString drawn;
         main->MainMessage->PieceDrawn = [&](const QString &piece, QRect) { drawn += piece; };
@@ -177,7 +177,7 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
         ASSERT_TRUE(Until([&] { return atNotice ? restarted : steps[restartAt].reached(game); }));
         const int threads = ThreadCount();
         const QString firstRun = drawn;
-        const std::int32_t random = main->StoryState.ParamValues[0];
+        const std::int32_t random = main->Record->Story.ParamValues[0];
         if (!atNotice) {
             if (restartAt != int(std::size(steps)) - 1)
                 game.Answers.Expect("RestartQuestion",
@@ -198,7 +198,7 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
                 << ThreadCount() << " threads against " << threads
                 << ": a thread of the first run is still there";
             EXPECT_EQ(drawn, firstRun);
-            EXPECT_EQ(main->StoryState.ParamValues[0], random);
+            EXPECT_EQ(main->Record->Story.ParamValues[0], random);
         }
         EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
     }
