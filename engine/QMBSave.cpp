@@ -205,6 +205,7 @@ template <class TArchive, class TSave> void Walk(TArchive &archive, TSave &save)
                          "; there are only pages 0 to " + std::to_string(TScene::MailPages - 1));
     archive.Flag(scene.Bold, "the bold switch");
     archive.Flag(scene.Coloured, "the colour switch");
+    archive.Text(scene.Page, "the page in view", TSaveGame::MaxBodyBytes);
 }
 
 } // namespace
@@ -216,7 +217,7 @@ std::string TSaveGame::Encode() const {
     std::size_t size = 256 + NextFile.size() + YouName.size() + MeName.size() +
                        Settings.EventFont.size() + Settings.ReceivedFont.size() +
                        Settings.SentFont.size() + Scene.Picture.size() +
-                       Scene.MessageBackground.size() + Scene.Tune.size();
+                       Scene.MessageBackground.size() + Scene.Tune.size() + Scene.Page.size();
     for (const std::string &name : ParamNames)
         size += 8 + name.size();
     for (const auto *letters : {&Received, &Sent})

@@ -39,7 +39,11 @@ struct TScene {
     std::string Tune;              // the tune last asked for; empty: none
     bool MailVisible = false;      // the mail pages cover the picture screen
     std::uint32_t MailPage = 1;    // the page in front: 書斎, 郵便箱, 投函文章, アルバム
-    bool Bold = false;             // the style the next page of a message begins in
+    // The page of the message views as it stands: the text drawn on it since it was last
+    // cleared (script bytes with display codes), which the next message goes on from, and the
+    // style it began in.
+    std::string Page;
+    bool Bold = false;
     bool Coloured = false;
 
     bool operator==(const TScene &) const = default;

@@ -49,6 +49,8 @@ public:
     // the story starts again.
     void Stop();
 
+    // The tune the story asked for last, played or not; empty when none.
+    const std::string &AskedFor() const { return Requested; }
     // What the synthesizer plays now, once it has started it; empty when silent.
     std::string Playing() const;
     // Whether the synthesizer has been made (or is being made).

@@ -6,11 +6,11 @@
 
 #include <QWidget>
 
-namespace {
 
-// What of the text the view drew. The rest is the text's tail, except after a page wait, where
-// the view puts the next page's indent in front of the tail.
-std::string_view Consumed(std::string_view text, std::string_view rest) {
+TPageLog::TPageLog(QWidget &mainView, QWidget &windowView, QObject *owner)
+    : QObject(owner), MainView(mainView), WindowView(windowView) {}
+
+std::string_view TPageLog::Consumed(std::string_view text, std::string_view rest) {
     if (rest.empty()) return text;
     std::string_view tail = rest;
     if (!text.ends_with(tail) && tail.starts_with(IndentSpace))
@@ -18,11 +18,6 @@ std::string_view Consumed(std::string_view text, std::string_view rest) {
     if (!text.ends_with(tail)) return text; // not a view's answer; keep the page whole
     return text.substr(0, text.size() - tail.size());
 }
-
-} // namespace
-
-TPageLog::TPageLog(QWidget &mainView, QWidget &windowView, QObject *owner)
-    : QObject(owner), MainView(mainView), WindowView(windowView) {}
 
 void TPageLog::Drawn(std::string_view text, std::string_view rest, const TTextFont &font) {
     const std::string_view drawn = Consumed(text, rest);

@@ -31,6 +31,9 @@ public:
 
     TPageLog(QWidget &mainView, QWidget &windowView, QObject *owner);
 
+    // What of the text a view drew, given what it gave back. The rest is the text's tail, except
+    // after a page wait, where the view puts the next page's indent in front of the tail.
+    static std::string_view Consumed(std::string_view text, std::string_view rest);
     // The main view drew the text, beginning in the font, and gave back the rest.
     void Drawn(std::string_view text, std::string_view rest, const TTextFont &font);
     // The views were cleared: the next drawing begins a new page.

@@ -214,7 +214,7 @@ TPageRest TDorazuMain::ShowPage(const std::string &text) {
     const TTextFont font = MainMessage->TextFont;
     std::string rest = MessageViews().ShowPage(text);
     if (PageLog) PageLog->Drawn(text, rest, font);
-    KeepPageStyle();
+    Record->Scene.Page += TPageLog::Consumed(text, rest);
     return {std::move(rest), MainMessage->Waiting};
 }
 
@@ -222,18 +222,22 @@ TPageRest TDorazuMain::GoOnPage(const std::string &rest) {
     const TTextFont font = MainMessage->TextFont;
     std::string left = MessageViews().GoOnPage(rest);
     if (PageLog) PageLog->Drawn(rest, left, font);
-    KeepPageStyle();
+    Record->Scene.Page += TPageLog::Consumed(rest, left);
     return {std::move(left), MainMessage->Waiting};
 }
 
-void TDorazuMain::KeepPageStyle() {
-    // Bold and colour carry over into the next page, also into the next file's first message.
-    Record->Scene.Bold = MainMessage->TextFont.Font.bold();
-    Record->Scene.Coloured = MainMessage->TextFont.Colour != QColor(Qt::white);
+void TDorazuMain::PageCleared() {
+    if (PageLog) PageLog->Cleared();
+    // A new page begins in the style the last one ended in: bold and colour carry over, also
+    // into the next file's first message.
+    TScene &scene = Record->Scene;
+    scene.Page.clear();
+    scene.Bold = MainMessage->TextFont.Font.bold();
+    scene.Coloured = MainMessage->TextFont.Colour != QColor(Qt::white);
 }
 
 void TDorazuMain::ClearPage() {
-    if (PageLog) PageLog->Cleared();
+    PageCleared();
     MessageViews().ClearPage();
 }
 
@@ -254,7 +258,7 @@ void TDorazuMain::SetMessageShow(bool on) {
     }
     MainMessage->SetBackground(Screen::MessageBackground(MainScreen->Shown()));
     MessageWindow->WinMessage->Clear();
-    if (PageLog) PageLog->Cleared();
+    PageCleared();
     Record->Scene.MessageShow = true;
     Record->Scene.MessageBackground = Record->Scene.Picture;
     ShowMessageViews();

@@ -216,8 +216,8 @@ private slots:
 private:
     TLetterpad *Pad(TLetterPad pad) const;
     TMessagePair MessageViews() const;
-    // The style the main view ends a page in is the one the next page begins in.
-    void KeepPageStyle();
+    // The views' page was cleared: the record's page in view begins anew.
+    void PageCleared();
     // The four mail pages, their components in the order of the form (qmb_pages.cpp).
     void MakePages();
     // The scene of a run drawn from the record's snapshot: picture, message display, tune, pages.

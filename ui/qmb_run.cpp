@@ -105,13 +105,20 @@ void TDorazuMain::DrawScene(const TScene &scene) {
     SetMailVisible(scene.MailVisible);
     MailManeger->setCurrentIndex(int(scene.MailPage < TScene::MailPages ? scene.MailPage : 1));
 
+    // The page in view, drawn again as the event message thread drew it, from the style it began
+    // in: the next message goes on from where it ends.
     std::vector<TMessage *> views{MainMessage};
     if (MessageWindow) views.push_back(MessageWindow->WinMessage);
     for (TMessage *view : views) {
         view->TextFont.Font.setBold(scene.Bold);
         view->TextFont.Colour = scene.Coloured ? QColor(Qt::magenta) : QColor(Qt::white);
     }
-    KeepPageStyle();
+    PageCleared();
+    if (!scene.Page.empty()) {
+        TPageRest rest = ShowPage(scene.Page);
+        while (rest.Waiting && !rest.Text.empty())
+            rest = GoOnPage(rest.Text);
+    }
 }
 
 void TDorazuMain::ApplySettings(const TPlayerSettings &settings) {

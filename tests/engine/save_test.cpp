@@ -34,6 +34,7 @@ TSaveGame Sample() {
                   .Tune = "letter.mid",
                   .MailVisible = true,
                   .MailPage = 3,
+                  .Page = "\xA4\xA2\xFF\xF4" "bold\xFF\xF5",
                   .Bold = true,
                   .Coloured = false};
     save.Settings = {.EventFont = "jis-fixed",
@@ -93,10 +94,11 @@ struct TTail {
     std::string MainPlace = Place(0, 0, 0), MessagePlace = Place(0, 0, 0);
     std::string Picture = Field(""), Background = Field(""), Show = Byte(0), Tune = Field("");
     std::string MailVisible = Byte(0), MailPage = U32(1), Bold = Byte(0), Coloured = Byte(0);
+    std::string Page = Field("");
 
     std::string Bytes() const {
         return Switch + MainPlace + MessagePlace + Picture + Background + Show + Tune +
-               MailVisible + MailPage + Bold + Coloured;
+               MailVisible + MailPage + Bold + Coloured + Page;
     }
 };
 
@@ -147,13 +149,13 @@ TEST(SaveFormat, WritesTheFieldsInTheirOrder) {
     save.Settings = {"e", "r", "s", false};
     save.MainPlace = {true, -3, 4};
     save.MessagePlace = {false, 5, 6}; // not placed: its coordinates mean nothing, written as 0
-    save.Scene = {"pic", "bg", true, "tune", false, 2, false, true};
+    save.Scene = {"pic", "bg", true, "tune", false, 2, "page", false, true};
     const std::string body = Field("a.mle") + U32(1) + Field("p") + I32(-2) + Field("y") +
                              Field("m") + U32(7) + U32(1) + Field("t") + Field("h") + Field("f") +
                              Field("b") + U32(0) + U32(1) + Field("at") + Field("af") + Field("e") +
                              Field("r") + Field("s") + Byte(0) + Place(1, -3, 4) + Place(0, 0, 0) +
                              Field("pic") + Field("bg") + Byte(1) + Field("tune") + Byte(0) +
-                             U32(2) + Byte(0) + Byte(1);
+                             U32(2) + Byte(0) + Byte(1) + Field("page");
     EXPECT_EQ(save.Encode(), Sealed(body));
     EXPECT_EQ(TSaveGame::Decode(Sealed(body)).MessagePlace, TWindowPlace());
     // The crafted fields of the other tests are the ones the game writes.
@@ -243,7 +245,7 @@ TEST(SaveFormat, RefusesHostileSavesWithTheirReason) {
          Sealed(lettersHead + U32(1) + Field("t") + Field("h") + Field("f") + U32(100) + "short"),
          "the save ends inside a letter body (5 bytes left, 100 needed)"},
         {"cut after the fonts", Sealed(Story()), "the save ends inside the message-window switch"},
-        {"cut inside the scene", Sealed(empty.substr(0, empty.size() - 3)),
+        {"cut inside the scene", Sealed(empty.substr(0, empty.size() - 9)),
          "the save ends inside the mail page"},
         {"a switch neither on nor off", Sealed(Story() + TTail{.Switch = Byte(2)}.Bytes()),
          "the message-window switch is neither on nor off (2)"},
