@@ -8,8 +8,10 @@
 #include "QMBSave.h"
 #include "cmdline.h"
 #include "configwin.h"
-#include "keptwin.h"
 #include "euc.h"
+#include "keptwin.h"
+#include "meswin.h"
+#include "windowplaces.h"
 #include "progress.h"
 #include "resumedialog.h"
 #include "savefile.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -31,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -307,9 +311,9 @@ TEST_F(Progress, NeitherTheWindowNorTheStoryWaitsForTheDisk) {
     EXPECT_EQ(TSaveGame::Decode(TSaveFile::Read(SavePath())).NextFile, "b.mle");
 }
 
-// The program's start-up offers the save; an author's --start asks for a run of its own and is
-// not asked.
-TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorStartsElsewhere) {
+// The program's start-up offers the save; an author's --start, --set or --seed asks for a run of
+// its own: the save is neither offered nor written, its bytes the same after the run.
+TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorAsksForARunOfItsOwn) {
     SetSwitch(true);
     TGame game;
     WriteStory(game);
@@ -317,21 +321,24 @@ TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorStartsElsewhere) {
     save.NextFile = "b.mle";
     save.ParamNames = {"n", "met"};
     save.ParamValues = {1, 1};
-    TSaveFile::Write(SavePath(), save.Encode());
+    const std::string bytes = save.Encode();
     struct Case {
         const char *what;
-        std::string start; // empty: no --start
+        std::function<void(TStartOptions &)> option;
         bool asked;
         std::int32_t n; // when the story has ended
     };
     const Case cases[] = {
-        {"no option", "", true, 11},
-        {"--start", "a.mle", false, 1},
+        {"no option", [](TStartOptions &) {}, true, 11},
+        {"--start", [](TStartOptions &options) { options.StartFile = "a.mle"; }, false, 1},
+        {"--set", [](TStartOptions &options) { options.Settings = {{"n", 40}}; }, false, 16},
+        {"--seed", [](TStartOptions &options) { options.Seed = 7; }, false, 16},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
+        TSaveFile::Write(SavePath(), bytes);
         TStartOptions options;
-        if (!test.start.empty()) options.StartFile = test.start;
+        test.option(options);
         bool asked = false;
         QTimer answerer;
         answerer.setInterval(5);
@@ -356,7 +363,186 @@ TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorStartsElsewhere) {
         });
         EXPECT_EQ(asked, test.asked);
         EXPECT_EQ(n, test.n);
+        if (!test.asked) {
+            EXPECT_EQ(TSaveFile::Read(SavePath()), bytes) << "the save was written";
+        }
     }
+}
+
+// Only the player's confirmed choice gives the save up: closing the question, Escape, and
+// "はじめから" declined go on from the save; the story then starts at the save's file, and the
+// save written at that file's start is the same save, byte for byte.
+TEST_F(Progress, TheQuestionKeepsTheSaveUnlessBeginningAnewIsConfirmed) {
+    SetSwitch(true);
+    TGame game;
+    WriteStory(game);
+    Make(game);
+    game.Forms->MessageWindow->Kept->Present();
+    game.Forms->MessageWindow->move(120, 420);
+    PlayToTheEnd(game, "title.mle");
+    const std::string bytes = TSaveFile::Read(SavePath());
+    struct Case {
+        const char *what;
+        std::function<void(TResumeDialog &)> answer;
+        std::string next;
+    };
+    const Case cases[] = {
+        {"closed", [](TResumeDialog &dialog) { dialog.close(); }, "b.mle"},
+        {"escaped", [](TResumeDialog &dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+         "b.mle"},
+        {"はじめから, then つづける",
+         [](TResumeDialog &dialog) {
+             QTimer::singleShot(0, [&dialog] {
+                 auto *ask = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                 ASSERT_NE(ask, nullptr);
+                 EXPECT_EQ(ask->objectName(), "RestartQuestion");
+                 EXPECT_EQ(ask->text(), TStoryRun::RestartQuestion);
+                 ask->button(QMessageBox::Cancel)->click();
+                 QTimer::singleShot(0, &dialog, [&dialog] {
+                     EXPECT_TRUE(dialog.isVisible()) << "still asked";
+                     dialog.close();
+                 });
+             });
+             dialog.Restart->click();
+         },
+         "b.mle"},
+        {"はじめから, confirmed",
+         [](TResumeDialog &dialog) {
+             QTimer::singleShot(0, [] {
+                 auto *ask = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                 ASSERT_NE(ask, nullptr);
+                 ask->button(QMessageBox::Ok)->click();
+             });
+             dialog.Restart->click();
+         },
+         "title.mle"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        TSaveFile::Write(SavePath(), bytes);
+        Make(game);
+        game.Options.AnswerBoxes = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<TResumeDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr) << "the question is asked";
+            test.answer(*dialog);
+        });
+        const std::string next = game.Main().Progress->StartFile();
+        game.Options.AnswerBoxes = true;
+        EXPECT_EQ(next, test.next);
+        EXPECT_EQ(TSaveFile::Read(SavePath()), bytes) << "kept until the story writes the next";
+        PlayToTheEnd(game, next);
+        if (test.next == "b.mle") {
+            EXPECT_EQ(TSaveFile::Read(SavePath()), bytes) << "the resumed file start differs";
+        } else {
+            EXPECT_EQ(TSaveGame::Decode(TSaveFile::Read(SavePath())).ParamValues,
+                      (std::vector<std::int32_t>{6, 1}))
+                << "begun anew, then saved at b.mle";
+        }
+    }
+}
+
+// Ticked in the middle of a file, the switch saves that file's start at once, as the record has
+// it; the story is not asked for anything.
+TEST_F(Progress, TickingTheSwitchSavesTheFileBeingPlayedAtOnce) {
+    TGame game;
+    game.Write("title.mle", "<ml_event><parmset n 5 0></ml_event><fileread a.mle>");
+    game.Write("a.mle", "<ml_event><parmadd n 1 0><meswinon>まつ<clickwait></ml_event>"
+                        "<fileread end>");
+    Make(game);
+    game.Main().StartStory();
+    ASSERT_TRUE(TGame::WaitFor([&] { return game.Main().Record->Story.MessageBusy.load(); }));
+    EXPECT_FALSE(TSaveFile::Exists(SavePath()));
+    game.Main().Progress->SaveSwitch->trigger();
+    game.Main().Progress->Flush();
+    const TSaveGame save = TSaveGame::Decode(TSaveFile::Read(SavePath()));
+    EXPECT_EQ(save.NextFile, "a.mle");
+    EXPECT_EQ(save.ParamValues, std::vector<std::int32_t>{5}) << "as a.mle began, not as now";
+}
+
+// Windows are put back by their frames where they stood, and left to the window manager when the
+// save has them far off every screen or never placed.
+TEST_F(Progress, WindowsArePutBackWhereTheyStoodWhenThatIsOnAScreen) {
+    SetSwitch(true);
+    TGame game;
+    WriteStory(game);
+    struct Case {
+        const char *what;
+        TWindowPlace main, message;
+        bool mainBack, messageBack;
+    };
+    const Case cases[] = {
+        {"both on screen", {true, 40, 50}, {true, 200, 300}, true, true},
+        {"far off every screen", {true, 5000, 5000}, {true, -4000, 30}, false, false},
+        {"the message window never placed", {true, 60, 70}, {}, true, false},
+        {"mostly on the screen, or mostly off it", {true, 300, 80}, {true, 600, 80}, true, false},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.what);
+        TSaveGame save;
+        save.NextFile = "b.mle";
+        save.MainPlace = test.main;
+        save.MessagePlace = test.message;
+        TSaveFile::Write(SavePath(), save.Encode());
+        Make(game);
+        TDorazuMain &main = game.Main();
+        TMessageWindow &window = *game.Forms->MessageWindow;
+        const QPoint mainBefore = main.frameGeometry().topLeft();
+        const QPoint windowBefore = window.frameGeometry().topLeft();
+        Answer("Continue");
+        ASSERT_EQ(main.Progress->StartFile(), "b.mle");
+        EXPECT_EQ(main.frameGeometry().topLeft(),
+                  test.mainBack ? QPoint(test.main.X, test.main.Y) : mainBefore);
+        EXPECT_EQ(window.frameGeometry().topLeft(),
+                  test.messageBack ? QPoint(test.message.X, test.message.Y) : windowBefore);
+        // Saved again, a window put back keeps its place; one never placed still has none.
+        PlayToTheEnd(game, "b.mle");
+        const TSaveGame again = TSaveGame::Decode(TSaveFile::Read(SavePath()));
+        if (test.mainBack) {
+            EXPECT_EQ(again.MainPlace, test.main);
+        }
+        if (test.messageBack) {
+            EXPECT_EQ(again.MessagePlace, test.message);
+        }
+        if (!test.message.Placed) {
+            EXPECT_FALSE(again.MessagePlace.Placed);
+        }
+    }
+}
+
+// The configuration's choices are the player's from one start to the next, once changed; merely
+// opening the dialog writes nothing. A save's own choices give way to newer remembered ones.
+TEST_F(Progress, TheConfigurationsChoicesAreRememberedOnceChanged) {
+    TGame game;
+    game.Write("title.mle", "<fileread end>");
+    Make(game);
+    game.Main().menu_config->trigger();
+    game.Forms->Config->hide();
+    Make(game);
+    EXPECT_EQ(Files(ScratchHome()), std::vector<std::string>{}) << "nothing written yet";
+
+    ChooseFont(*game.Forms->Config->ComboBox1, "IPAMincho");
+    ChooseFont(*game.Forms->Config->ComboBox2, "IPAGothic");
+    game.Forms->Config->CheckBox1->click();
+    Make(game);
+    TDorazuMain &main = game.Main();
+    EXPECT_EQ(main.MainMessage->TextFont.Font.family(), "IPAMincho");
+    EXPECT_EQ(game.Forms->MessageWindow->WinMessage->TextFont.Font.family(), "IPAMincho");
+    EXPECT_EQ(main.PostLetter->TextFont.Font.family(), "IPAGothic");
+    EXPECT_FALSE(main.Record->Settings.MessageWindowOn);
+    EXPECT_FALSE(game.Forms->Config->CheckBox1->isChecked());
+
+    SetSwitch(true);
+    TSaveGame save;
+    save.NextFile = "title.mle";
+    save.Settings = {"IPAGothic", "IPAMincho", "IPAGothic", true};
+    TSaveFile::Write(SavePath(), save.Encode());
+    Make(game);
+    Answer("Continue");
+    ASSERT_EQ(game.Main().Progress->StartFile(), "title.mle");
+    EXPECT_EQ(game.Main().MainMessage->TextFont.Font.family(), "IPAMincho") << "remembered";
+    EXPECT_EQ(game.Main().Writeing->TextFont.Font.family(), "IPAGothic") << "the save's own";
+    EXPECT_FALSE(game.Main().Record->Settings.MessageWindowOn) << "remembered";
 }
 
 // A save that can't be written is told once, however many files follow, and the story goes on.

@@ -177,6 +177,14 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
         ASSERT_TRUE(Until([&] { return atNotice ? restarted : steps[restartAt].reached(game); }));
         const int threads = ThreadCount();
         const QString firstRun = drawn;
+        // Both windows as the player sees them at this wait.
+        const auto seen = [&] {
+            QImage window = main->MessageWindow->isVisible()
+                                ? main->MessageWindow->grab().toImage()
+                                : QImage();
+            return std::make_pair(main->centralWidget()->grab().toImage(), window);
+        };
+        const auto firstSeen = seen();
         const std::int32_t random = main->Record->Story.ParamValues[0];
         if (!atNotice) {
             if (restartAt != int(std::size(steps)) - 1)
@@ -199,6 +207,9 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
                 << ": a thread of the first run is still there";
             EXPECT_EQ(drawn, firstRun);
             EXPECT_EQ(main->Record->Story.ParamValues[0], random);
+            const auto againSeen = seen();
+            EXPECT_TRUE(againSeen.first == firstSeen.first) << "the main window differs";
+            EXPECT_TRUE(againSeen.second == firstSeen.second) << "the message window differs";
         }
         EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
     }
