@@ -31,9 +31,8 @@ public:
     bool Branching = false;
     bool BoundReached = false;        // the run ended at --max-shown or --max-files
     std::vector<std::int32_t> Chosen; // every phrase taken in this run, in order
-    // What the path did, for its line in the summary: the phrases taken as
-    // {"value":...,"text":...}, the letters' titles and the album's entries, as JSON.
-    std::vector<std::string> Taken, Received, Sent, Album;
+    // The phrases taken as {"value":...,"text":...}, for the path's line in the summary.
+    std::vector<std::string> Taken;
     // Where the walk goes next: the choices of each phrase not taken, the last to be walked
     // first, so that the paths come in depth-first order.
     std::vector<std::vector<std::int32_t>> Alternatives;
@@ -109,7 +108,8 @@ public:
         TScriptedPlayer::Sleep(reason, milliseconds);
     }
 
-    // The path's line in the summary, after its choices and its end: what it did.
+    // The path's line in the summary, after its choices and its end: what it did, and what its
+    // record has filed.
     std::string Deeds() const {
         const auto list = [](const std::vector<std::string> &items) {
             std::string text;
@@ -117,9 +117,19 @@ public:
                 text += (text.empty() ? "" : ",") + item;
             return "[" + text + "]";
         };
+        const auto titles = [](const std::vector<TFiledLetter> &letters) {
+            std::vector<std::string> items;
+            for (const TFiledLetter &letter : letters)
+                items.push_back(JsonString(Readable(letter.Title)));
+            return items;
+        };
+        std::vector<std::string> album;
+        for (const TAlbumPicture &picture : Run.Album)
+            album.push_back("{\"file\":" + JsonString(picture.File) +
+                            ",\"title\":" + JsonString(Readable(picture.Title)) + "}");
         return ",\"taken\":" + list(Taken) + ",\"parameters\":" + ParameterValues() +
-               ",\"received\":" + list(Received) + ",\"sent\":" + list(Sent) +
-               ",\"album\":" + list(Album);
+               ",\"received\":" + list(titles(Run.Received)) +
+               ",\"sent\":" + list(titles(Run.Sent)) + ",\"album\":" + list(album);
     }
 
     std::string Parameters() const {
@@ -156,11 +166,6 @@ public:
                                Shot(page.Picture, "page") + "}");
         }
     }
-    void AddAlbum(const std::string &file, const std::string &title) override {
-        TScriptedPlayer::AddAlbum(file, title);
-        Album.push_back("{\"file\":" + JsonString(file) +
-                        ",\"title\":" + JsonString(Readable(title)) + "}");
-    }
     void SetPaper(TLetterPad pad, const std::string &file) override {
         TScriptedPlayer::SetPaper(pad, file);
         if (Shots) Shots->SetPaper(pad, file);
@@ -176,19 +181,23 @@ public:
     void AddReceivedLetter(const std::string &body, const std::string &title,
                            const std::string &header, const std::string &footer) override {
         TScriptedPlayer::AddReceivedLetter(body, title, header, footer);
-        Received.push_back(JsonString(Readable(title)));
         LetterShot(TLetterPad::PostLetter);
     }
     void AddSentLetter(const std::string &body, const std::string &title, const std::string &header,
                        const std::string &footer) override {
         TScriptedPlayer::AddSentLetter(body, title, header, footer);
-        Sent.push_back(JsonString(Readable(title)));
         LetterShot(TLetterPad::Writeing);
     }
 
 protected:
     void Ending() override {
         if (WithParameters) Record("parameters", Parameters());
+    }
+    void DrawScene(const TScene &scene) override {
+        TScriptedPlayer::DrawScene(scene);
+        if (!Shots) return;
+        Shots->PageStyle(scene.Bold, scene.Coloured);
+        if (!scene.Page.empty()) Shots->DrawPage(scene.Page);
     }
 
 private:
@@ -289,7 +298,7 @@ std::vector<std::string> TQMBPlay::PlayOnce() {
     ShowScreens(player, "run", *this);
     player.JsonSink = [&](const std::string &line) { Emit(lines, line); };
     if (Resume) {
-        Resume->PutStory(player.StoryState);
+        player.Resume(*Resume);
         player.PlayStory(Resume->NextFile);
     } else {
         player.PlayStory();

@@ -17,7 +17,8 @@ public:
     std::vector<std::int32_t> Choices; // values of the phrases to take, in order
     int Rewrites = 0;                  // "書き直す" this many times for each reply
     std::uint32_t Seed = 0;
-    // A player's save to go on from: its story state and dice, from its file on (PlayOnce).
+    // A player's save to go on from, from its file on (PlayOnce): its story state and dice, what
+    // it has filed, and the scene the pages start from.
     std::optional<TSaveGame> Resume;
     int MaxPaths = 1000;
     // Bounds of each run, so that a story that never ends still ends its walk: things shown or

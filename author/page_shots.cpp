@@ -39,6 +39,21 @@ void TPageShots::MessageShow(bool on) {
     Rows.clear();
 }
 
+void TPageShots::PageStyle(bool bold, bool coloured) {
+    for (TMessage *view : {MainMessage.get(), WinMessage.get()}) {
+        view->TextFont.Font.setBold(bold);
+        view->TextFont.Colour = coloured ? QColor(Qt::magenta) : QColor(Qt::white);
+    }
+}
+
+void TPageShots::DrawPage(const std::string &text) {
+    std::string rest = text;
+    bool waiting = false;
+    ShowPage(rest, waiting);
+    while (waiting && !rest.empty())
+        GoOnPage(rest, waiting);
+}
+
 // The same calls as the event message thread makes through the main window's page halves.
 std::vector<TPageShots::TPage> TPageShots::Lay(const std::string &text) {
     std::vector<TPage> pages;

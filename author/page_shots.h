@@ -38,6 +38,11 @@ public:
     // The message display switched on or off: switched on, the main view gets its background
     // from the screen as it stands and both views start a fresh page, as the main window's do.
     void MessageShow(bool on);
+    // The page in view as a resumed game's window draws it again: the style it began in, bold or
+    // coloured, then its text, as the event message thread drew it. The next message goes on
+    // from where it ends, and its page's lines begin with this text.
+    void PageStyle(bool bold, bool coloured);
+    void DrawPage(const std::string &text);
     // One event message, drawn as the event message thread draws it: every page up to the click
     // that ends it. The last page stays in the views, and the next message goes on on it.
     std::vector<TPage> Lay(const std::string &text);

@@ -2,7 +2,8 @@
 //          [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]
 //          [--no-message-window] [--resume FILE]:
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
-// as soon as it is known. --resume goes on from a player's save, its dice included. --pages and
+// as soon as it is known. --resume goes on from a player's save, its dice, what it has filed and
+// its scene included, the scene drawn after a "resume" line as the game draws it. --pages and
 // --shots lay the screens out with the game's own views, offscreen: --pages lists the pages of a
 // single run, --shots writes their pictures, with --all-paths too; --no-message-window shows the
 // shots as a player who switched the message window off sees them. Exit status 0 when every run

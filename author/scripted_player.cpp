@@ -23,6 +23,12 @@ std::string Field(const std::string &name, const std::string &text) {
     return "," + JsonString(name) + ":" + JsonString(text);
 }
 
+// A letter or picture whose title is listed already is not filed again; the readable line keeps
+// what the engines asked for, the JSON object says it changed nothing.
+std::string Unfiled(bool filed) {
+    return filed ? "" : ",\"filed\":false";
+}
+
 } // namespace
 
 void TScriptedPlayer::Record(const std::string &line) {
@@ -97,11 +103,44 @@ void TScriptedPlayer::PlaySection(const std::string &kind, const std::string &te
     }
 }
 
+void TScriptedPlayer::Resume(const TSaveGame &save) {
+    Run.Restore(save);
+    const auto titles = [](const std::vector<TFiledLetter> &letters) {
+        std::string list;
+        for (const TFiledLetter &letter : letters)
+            list += (list.empty() ? "" : ",") + JsonString(Readable(letter.Title));
+        return "[" + list + "]";
+    };
+    std::string album;
+    for (const TAlbumPicture &picture : save.Album)
+        album += (album.empty() ? "" : ",") + ("{\"file\":" + JsonString(picture.File)) +
+                 Field("title", Readable(picture.Title)) + "}";
+    Record("resume " + save.NextFile, Json("resume") + Field("file", save.NextFile) +
+                                          ",\"received\":" + titles(save.Received) + ",\"sent\":" +
+                                          titles(save.Sent) + ",\"album\":[" + album + "]}");
+    DrawScene(save.Scene);
+}
+
+void TScriptedPlayer::DrawScene(const TScene &scene) {
+    // Nothing is on the screen yet: what the calls below show is what the record comes to hold.
+    Run.Scene.Picture.clear();
+    // The view's background is the screen as it was when the display came on; a picture shown
+    // since changes the screen around the view, not under it.
+    if (scene.MessageShow) {
+        if (!scene.MessageBackground.empty()) PictureShow(scene.MessageBackground);
+        SetMessageShow(true);
+    }
+    if (!scene.Picture.empty() && scene.Picture != Run.Scene.Picture) PictureShow(scene.Picture);
+    if (!scene.Tune.empty()) MIDIPlayerRequest(scene.Tune);
+    SetMailVisible(scene.MailVisible);
+}
+
 void TScriptedPlayer::DoSync(const std::function<void()> &operation) {
     operation();
 }
 
 void TScriptedPlayer::Sleep(TWait reason, int) {
+    Run.LastWait = reason;
     if (Answers) Answer(reason);
 }
 
@@ -154,16 +193,20 @@ void TScriptedPlayer::LoadPicture(const std::string &file) const {
 }
 
 void TScriptedPlayer::PictureShow(const std::string &file) {
-    if (!Loads(file))
+    if (!Loads(file)) {
+        // The screen keeps what it showed.
         Record("notice " + file + " がオープンできません",
                Json("picture") + Field("file", file) +
                    Field("notice", file + " がオープンできません") + "}");
-    else
-        Record("picture " + file, Json("picture") + Field("file", file) + "}");
+        return;
+    }
+    Record("picture " + file, Json("picture") + Field("file", file) + "}");
+    Run.Scene.Picture = file;
 }
 
 void TScriptedPlayer::MIDIPlayerRequest(const std::string &name) {
     Record("bgm " + name, Json("bgm") + Field("name", name) + "}");
+    Run.Scene.Tune = name;
 }
 
 void TScriptedPlayer::ShowEventMessage(const std::string &text) {
@@ -192,6 +235,8 @@ void TScriptedPlayer::ShowEventMessage(const std::string &text) {
 void TScriptedPlayer::SetMessageShow(bool on) {
     Record(on ? "message display on" : "message display off",
            Json("message display") + ",\"on\":" + (on ? "true" : "false") + "}");
+    Run.Scene.MessageShow = on;
+    if (on) Run.Scene.MessageBackground = Run.Scene.Picture;
 }
 
 void TScriptedPlayer::ScriptLooksUtf8(const std::string &file) {
@@ -201,17 +246,21 @@ void TScriptedPlayer::ScriptLooksUtf8(const std::string &file) {
 }
 
 void TScriptedPlayer::AddAlbum(const std::string &file, const std::string &title) {
-    Record("album " + file + " " + Readable(title),
-           Json("album") + Field("file", file) + Field("title", Readable(title)) + "}");
+    const bool filed = Run.FileAlbum({title, file});
+    Record("album " + file + " " + Readable(title), Json("album") + Field("file", file) +
+                                                        Field("title", Readable(title)) +
+                                                        Unfiled(filed) + "}");
 }
 
 void TScriptedPlayer::SetMailVisible(bool visible) {
     Record(visible ? "mail pages shown" : "mail pages hidden",
            Json("mail pages") + ",\"shown\":" + (visible ? "true" : "false") + "}");
+    Run.Scene.MailVisible = visible;
 }
 
 void TScriptedPlayer::ShowReceivePage() {
     Record("mailbox page", Json("mailbox page") + "}");
+    Run.Scene.MailPage = 1; // 郵便箱
 }
 
 void TScriptedPlayer::ClearItems() {
@@ -282,21 +331,24 @@ int TScriptedPlayer::ShowSendAccept() {
 namespace {
 
 std::string LetterJson(const std::string &box, const std::string &body, const std::string &title,
-                       const std::string &header, const std::string &footer) {
+                       const std::string &header, const std::string &footer, bool filed) {
     return Json("letter") + Field("box", box) + Field("title", Readable(title)) +
-           Field("header", header) + Field("footer", footer) + Field("text", Readable(body)) + "}";
+           Field("header", header) + Field("footer", footer) + Field("text", Readable(body)) +
+           Unfiled(filed) + "}";
 }
 
 } // namespace
 
 void TScriptedPlayer::AddReceivedLetter(const std::string &body, const std::string &title,
                                         const std::string &header, const std::string &footer) {
+    const bool filed = TPlayRecord::File(Run.Received, {title, header, footer, body});
     Record("filed mailbox " + Readable(title) + " " + header + " " + footer + ": " + Readable(body),
-           LetterJson("mailbox", body, title, header, footer));
+           LetterJson("mailbox", body, title, header, footer, filed));
 }
 
 void TScriptedPlayer::AddSentLetter(const std::string &body, const std::string &title,
                                     const std::string &header, const std::string &footer) {
+    const bool filed = TPlayRecord::File(Run.Sent, {title, header, footer, body});
     Record("filed posted " + Readable(title) + " " + header + " " + footer + ": " + Readable(body),
-           LetterJson("posted", body, title, header, footer));
+           LetterJson("posted", body, title, header, footer, filed));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QMBHost.h"
+#include "QMBRecord.h"
 
 #include <deque>
 #include <functional>
@@ -22,6 +23,10 @@
 // It runs the story on the calling thread and never sleeps; a subclass can route hand-overs and
 // waits through a real story thread. Beside the readable lines it keeps the same events as JSON
 // objects, one a line, which the play-tester prints.
+//
+// What the run owns it keeps as the game's window does, in a play record: the story state, what
+// was filed (a title listed already files nothing), the scene and the settings. A save goes back
+// into it whole, and its scene is drawn through the same calls as the story's.
 class TScriptedPlayer : public TQMBHost {
 public:
     // --- what the player will do ---
@@ -41,16 +46,21 @@ public:
     void PlayStory(const std::string &firstFile = "title.mle");
     // Runs one section text with a fresh engine of the given kind: "event", "receive", "send".
     void PlaySection(const std::string &kind, const std::string &text);
+    // Goes on from a save, before PlayStory(save.NextFile): the record as the save holds it, then,
+    // after a "resume" line, its scene drawn as the game's window draws it as a run begins. For a
+    // player that has played nothing yet.
+    void Resume(const TSaveGame &save);
 
     std::vector<std::string> Transcript() const;
     std::string TranscriptText() const;      // the lines joined with '\n'
     std::vector<std::string> Events() const; // the same as JSON objects, one a line
 
-    TStoryState StoryState;
+    TPlayRecord Run;
+    TStoryState &StoryState = Run.Story; // the record's, by the name the engines' tests use
     TQMBGeneral *ChainEngine = nullptr;
 
     // --- TQMBHost ---
-    TStoryState &State() override { return StoryState; }
+    TStoryState &State() override { return Run.Story; }
     void DoSync(const std::function<void()> &operation) override;
     void Sleep(TWait reason, int milliseconds) override;
     TQMBGeneral *StoryEngine() override;
@@ -86,6 +96,11 @@ public:
 protected:
     // Called as the run ends, before its last line ("end" or "error") is recorded.
     virtual void Ending() {}
+    // The scene as the game's window draws it from a record: the message display's background,
+    // the display, the screen's picture, the tune and the mail pages, through the host calls.
+    // The page in view and its style are the views': a subclass with views draws them from the
+    // scene. The player itself lays out no pages, so they stay in its record as restored.
+    virtual void DrawScene(const TScene &scene);
     void Answer(TWait reason);
     bool Loads(const std::string &file) const;
     void LoadPicture(const std::string &file) const;
