@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QSettings>
 #include <QTest>
 
 #include <algorithm>
@@ -111,8 +112,11 @@ TEST(Music, UntickingSilencesAtOnceAndTickingPlaysTheTuneAskedForLast) {
     game.ClickBox();
     ASSERT_TRUE(game.WaitPlaying("long.mid"));
     EXPECT_GT(LoudestOver(game.Music(), 100), Audible);
+    const QSettings remembered(QSettings::UserScope, "Lunaletta", "Lunaletta");
+    EXPECT_TRUE(remembered.value("config/music").toBool()) << "the tick is kept for the next start";
     game.ClickBox();
     EXPECT_FALSE(game.Box()->isChecked());
+    EXPECT_FALSE(remembered.value("config/music").toBool());
     ASSERT_TRUE(game.WaitPlaying(""));
     EXPECT_LT(LoudestOver(game.Music(), 100), Silent);
     game.ClickBox();
