@@ -107,10 +107,12 @@ void TProgressSave::PutBack(const TSaveGame &save) {
     TSaveGame resumed = save;
     // A choice changed since the save was written is the player's newer one.
     resumed.Settings = TRemembered::Over(save.Settings);
-    Main.BeginRun(resumed);
+    // Before the run is drawn: drawing it shows the message window when the scene has it up, and
+    // a window once shown has been placed by the window manager.
     TWindowPlaces::PutBack(Main, save.MainPlace);
     if (Main.MessageWindow && TWindowPlaces::PutBack(*Main.MessageWindow, save.MessagePlace))
         Main.MessageWindow->Kept->Placed = true;
+    Main.BeginRun(resumed);
 }
 
 std::string TProgressSave::StartFile() {

@@ -64,7 +64,30 @@ bool TSession::WaitFor(const std::function<bool()> &condition, int milliseconds)
 
 bool TSession::FindWindow(const QString &name, QRect &area) {
     if (!Run("xdotool", {"search", "--onlyvisible", "--name", name})) return false;
+    return ClientArea(Output.split('\n').first(), area);
+}
+
+bool TSession::FindFrame(const QString &name, QRect &frame) {
+    if (!Run("xdotool", {"search", "--onlyvisible", "--name", name})) return false;
     const QString window = Output.split('\n').first();
+    QRect client;
+    if (!ClientArea(window, client)) return false;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"; none before the window manager
+    // has framed the window.
+    if (!Run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"})) return false;
+    const QStringList sides = Output.section('=', 1).split(',');
+    if (sides.size() != 4) return false;
+    int side[4];
+    for (int at = 0; at < 4; ++at) {
+        bool read = false;
+        side[at] = sides[at].trimmed().toInt(&read);
+        if (!read) return false;
+    }
+    frame = client.adjusted(-side[0], -side[2], side[1], side[3]);
+    return true;
+}
+
+bool TSession::ClientArea(const QString &window, QRect &area) {
     // xwininfo, as xdotool's geometry counts the frame's offset twice under a reparenting
     // window manager.
     if (!Run("xwininfo", {"-id", window})) return false;
@@ -163,9 +186,8 @@ QString TSession::MissingTool() {
     return {};
 }
 
-bool TSession::StartGame(const TScenarioDir &dir) {
+bool TSession::StartGame(const TScenarioDir &dir, QProcessEnvironment environment) {
     Game.setWorkingDirectory(QString::fromStdString(dir.Path.string()));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     Game.setProcessEnvironment(environment);
     Game.start(QStringLiteral(LUNALETTA_GAME), {});

@@ -34,6 +34,9 @@ public:
     static bool WaitFor(const std::function<bool()> &condition, int milliseconds = 15000);
     // The visible window whose name matches, with its client area on the screen.
     bool FindWindow(const QString &name, QRect &area);
+    // The visible window whose name matches, with its frame on the screen as the window manager
+    // placed it: the client area widened by the frame's extents the window manager states.
+    bool FindFrame(const QString &name, QRect &frame);
     // The window whose name matches, mapped or not; empty when there is none.
     QString WindowId(const QString &name);
     // The game's windows on screen, the popups of its lists among them.
@@ -45,12 +48,18 @@ public:
     void Drag(QPoint from, QPoint to);
     QImage Shot(QRect area) const;
 
-    // Starts the game in the scenario folder on this session's display.
-    bool StartGame(const TScenarioDir &dir);
+    // Starts the game in the scenario folder on this session's display, in the environment given:
+    // the test's own unless the test keeps the game's settings and saves apart.
+    bool StartGame(const TScenarioDir &dir,
+                   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
 
     int Display = 0;
     QProcess Server, WindowManager, Game;
     QString Output;
+
+private:
+    // The client area of the window, on the screen.
+    bool ClientArea(const QString &window, QRect &area);
 };
 
 int CountColour(const QImage &image, QColor colour);
