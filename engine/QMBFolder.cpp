@@ -12,17 +12,27 @@ TScenarioFolder::TScenarioFolder(std::filesystem::path folder) : Folder(std::mov
 
 std::string TScenarioFolder::Refusal(const std::string &name) const {
     if (name.empty()) return {};
-    const std::filesystem::path path(name);
-    if (path.is_absolute())
+    if (name.front() == '/')
         return "'" + name + "' is an absolute name; a scenario reads files only inside its folder";
-    for (const auto &part : path)
-        if (part == "..")
+    bool nested = false;
+    for (std::string_view rest = name; !rest.empty();) {
+        const std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..")
             return "'" + name + "' has a '..' part; a scenario reads files only inside its folder";
+        if (slash == std::string_view::npos) break;
+        nested = true;
+        rest.remove_prefix(slash + 1);
+    }
+    // A bare name that is no link stays in the folder whatever the folder is: one look, no walk
+    // of the whole path, as every picture and tag name of a script comes here.
+    struct stat status {};
+    if (!nested && (::lstat((Folder / name).c_str(), &status) != 0 || !S_ISLNK(status.st_mode)))
+        return {};
     // Links are followed as far as they go; what is not there yet can't lead anywhere else.
     std::error_code failure;
     const auto base = std::filesystem::canonical(Folder, failure);
     if (failure) return {};
-    const auto target = std::filesystem::weakly_canonical(base / path, failure);
+    const auto target = std::filesystem::weakly_canonical(base / name, failure);
     if (failure) return {};
     const auto inside = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
     if (inside.first != base.end())

@@ -51,6 +51,8 @@ TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsPicturesAndMusic) {
         {"<ml_event>\n<picture NAME></ml_event><fileread end>", "out.bmp",
          "title.mle:2: picture: 'out.bmp' leads through a link to "},
         {"<ml_event>\n<picture NAME></ml_event><fileread end>", "sub/inner.bmp", ""},
+        {"<ml_event>\n<picture NAME></ml_event><fileread end>", "outdir/target.bmp",
+         "title.mle:2: picture: 'outdir/target.bmp' leads through a link to "},
         {"<ml_event>\n<album NAME t></ml_event><fileread end>", "../outside.bmp",
          "title.mle:2: album: '../outside.bmp' has a '..' part;"},
         {"<ml_receive>\n<header NAME></ml_receive><fileread end>", "/tmp/h.bmp",
@@ -80,6 +82,7 @@ TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsPicturesAndMusic) {
             WritePicture(dir, picture);
         std::filesystem::create_symlink(elsewhere.Path / "target.mle", dir.Path / "out.mle");
         std::filesystem::create_symlink(elsewhere.Path / "target.bmp", dir.Path / "out.bmp");
+        std::filesystem::create_directory_symlink(elsewhere.Path, dir.Path / "outdir");
         std::string title = c.title;
         title.replace(title.find("NAME"), 4, c.name);
         dir.Write("title.mle", title);
