@@ -134,6 +134,20 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
 }
 
 void TQMBLint::CheckFlow() {
+    // Each name's values merged once into sorted, disjoint ranges: a story that sets and reads a
+    // name many times is checked in n log n, not reads times sets.
+    for (auto &[name, values] : Gives) {
+        std::vector<std::pair<std::int64_t, std::int64_t>> &ranges = values.Ranges;
+        std::sort(ranges.begin(), ranges.end());
+        std::size_t kept = 0;
+        for (const auto &range : ranges) {
+            if (kept > 0 && range.first <= ranges[kept - 1].second)
+                ranges[kept - 1].second = std::max(ranges[kept - 1].second, range.second);
+            else
+                ranges[kept++] = range;
+        }
+        ranges.resize(kept);
+    }
     for (const TRead &read : Reads) {
         const auto given = Gives.find(read.Name);
         if (given == Gives.end()) {
@@ -159,10 +173,14 @@ void TQMBLint::CheckFlow() {
         // Every name starts at 0; the tags give the rest.
         std::int64_t low = 0, high = 0;
         bool equal = read.Value == 0;
-        for (const auto &[from, to] : values.Ranges) {
-            low = std::min(low, from);
-            high = std::max(high, to);
-            equal = equal || (from <= read.Value && read.Value <= to);
+        if (!values.Ranges.empty()) {
+            low = std::min(low, values.Ranges.front().first);
+            high = std::max(high, values.Ranges.back().second);
+            // The last range that starts at or before the value is the only one that can hold it.
+            const auto after = std::upper_bound(
+                values.Ranges.begin(), values.Ranges.end(), read.Value,
+                [](std::int64_t value, const auto &range) { return value < range.first; });
+            equal = equal || (after != values.Ranges.begin() && read.Value <= (after - 1)->second);
         }
         const bool never = read.Tag == "parmeq" || read.Tag == "flagif" || read.Tag == "flagunless"
                                ? !equal

@@ -138,6 +138,13 @@ TEST(Lint, WarnsOfDataFlowMistakesAtTheLineToMend) {
          "<parmeq a 2>に</parmeq>\n<parmeq a 3>さん</parmeq>\n</ml_event><fileread end>",
          {"title.mle:4:1: warning: <parmeq> compares 'a' with 3, a value no tag of the story gives "
           "it: the area never runs"}},
+        {"<ml_event><parmset k 5 0><parmset k 1 0><parmset k 1 2>\n<parmeq k 5>あ</parmeq>\n"
+         "<parmeq k 3>い</parmeq>\n<parmge k 6>う</parmge>\n<parmeq k 2>え</parmeq>\n"
+         "</ml_event><fileread end>",
+         {"title.mle:3:1: warning: <parmeq> compares 'k' with 3, a value no tag of the story gives "
+          "it: the area never runs",
+          "title.mle:4:1: warning: <parmge> compares 'k' with 6, a value no tag of the story gives "
+          "it: the area never runs"}},
         {"<ml_event><parmset luck 1 3>\n<parmge luck 3>あ</parmge>\n<parmge luck 4>い</parmge>"
          "\n</ml_event><fileread end>",
          {"title.mle:3:1: warning: <parmge> compares 'luck' with 4, a value no tag of the story "
