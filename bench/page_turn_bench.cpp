@@ -59,7 +59,9 @@ public:
 
         Forms = std::make_unique<TForms>();
         TDorazuMain &main = *Forms->Main;
-        if (!messageWindow) Forms->Config->CheckBox1->click();
+        // The box starts as the last game left it (remembered), and a click is remembered too.
+        if (Forms->Config->CheckBox1->isChecked() != messageWindow)
+            Forms->Config->CheckBox1->click();
         View = messageWindow ? Forms->MessageWindow->WinMessage : main.MainMessage;
         View->installEventFilter(&Watch);
         View->PieceDrawn = [this](const QString &piece, QRect) {
