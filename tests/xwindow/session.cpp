@@ -188,6 +188,12 @@ QString TSession::MissingTool() {
 
 bool TSession::StartGame(const TScenarioDir &dir, QProcessEnvironment environment) {
     Game.setWorkingDirectory(QString::fromStdString(dir.Path.string()));
+    if (environment.value("HOME") == QProcessEnvironment::systemEnvironment().value("HOME")) {
+        environment.insert("HOME", Home.path());
+        for (const char *variable :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            environment.remove(variable);
+    }
     environment.insert("QT_QPA_PLATFORM", "xcb");
     Game.setProcessEnvironment(environment);
     Game.start(QStringLiteral(LUNALETTA_GAME), {});

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,14 @@ public:
     void Drag(QPoint from, QPoint to);
     QImage Shot(QRect area) const;
 
-    // Starts the game in the scenario folder on this session's display, in the environment given:
-    // the test's own unless the test keeps the game's settings and saves apart.
+    // Starts the game in the scenario folder on this session's display, in the environment given.
+    // Unless the test gives a HOME of its own, the game's is a scratch folder of the session's:
+    // the settings and saves of whoever runs the tests never steer the game under test.
     bool StartGame(const TScenarioDir &dir,
                    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
 
     int Display = 0;
+    QTemporaryDir Home;
     QProcess Server, WindowManager, Game;
     QString Output;
 
