@@ -168,13 +168,23 @@ void TQMBLint::Check() {
                "no chain of fileread from title.mle reaches 'end': the story "
                "never ends");
 
+    // The game does not start when a picture it opens by a name of its own leads out of the
+    // folder, whatever the story shows: told once, of the picture itself.
+    std::set<std::string> refused;
+    for (const std::string_view fixed : TScenarioFolder::FixedPictures) {
+        const std::string name(fixed), why = Source.Refusal(name);
+        if (why.empty()) continue;
+        Report(name, true, why);
+        refused.insert(name);
+        Reached.insert(name);
+    }
     // Letter paper and the closed pad are loaded without a check of the game's own: a missing
     // one ends the run.
-    if (FirstLetter) {
-        NeedPicture("header.bmp", *FirstLetter, FirstLetterKind, true);
-        NeedPicture("footer.bmp", *FirstLetter, FirstLetterKind, true);
-    }
-    if (FirstReply) NeedPicture("shuter01.bmp", *FirstReply, "ml_send", true);
+    if (FirstLetter)
+        for (const char *paper : {"header.bmp", "footer.bmp"})
+            if (!refused.count(paper)) NeedPicture(paper, *FirstLetter, FirstLetterKind, true);
+    if (FirstReply && !refused.count("shuter01.bmp"))
+        NeedPicture("shuter01.bmp", *FirstReply, "ml_send", true);
     for (const char *fixed : {"shuter01.bmp", "mesback.bmp"})
         Reached.insert(fixed);
     for (const auto &[lower, name] : Listing) {
@@ -286,14 +296,12 @@ void TQMBLint::NeedMusic(const std::string &name, const TPlace &place) {
         try {
             ReadMidiFile((Folder / name).string());
         } catch (const TMidiError &error) {
-            reason = error.what();
+            reason = MidiRefusal(error); // as the game's box says it
         }
         found = MusicReads.emplace(name, reason).first;
     }
     if (!found->second.empty())
-        Report(place, false,
-               "<bgm> names '" + name + "', which is no MIDI file the game can play: " +
-                   found->second);
+        Report(place, false, "<bgm> names '" + name + "', which " + found->second);
 }
 
 void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const std::string &tag) {
@@ -307,6 +315,12 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
                    Listing.count(name)
                        ? "the first script file is there only as '" + Listing[name] + "'"
                        : "the first script file is missing");
+            return;
+        }
+        // As the game's engine reads it: a link out of the folder is refused, not followed.
+        const std::string refusal = Source.Refusal(name);
+        if (!refusal.empty()) {
+            Report(name, true, "the first script file can't be read: " + refusal);
             return;
         }
         std::error_code failure;

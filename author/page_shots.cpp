@@ -1,5 +1,6 @@
 #include "page_shots.h"
 
+#include "QMBFolder.h"
 #include "QMBKernel.h"
 #include "bitmap.h"
 #include "image.h"
@@ -17,11 +18,12 @@ TPageShots::TPageShots(bool messageWindowOn)
         LinePitch = cell.height() + TMessage::LineGap;
         Rows[cell.y()] += piece.toStdString();
     };
-    // The message window's background, as the window loads it; without it the window's view has
-    // no room and shows nothing.
+    // The message window's background, as the window loads it, through the folder rule; without
+    // it the window's view has no room and shows nothing.
     QImage back;
-    WinMessage->SetBackground(LoadBitmap("mesback.bmp", back) ? back
-                                                              : QImage(0, 0, QImage::Format_RGB32));
+    const bool loaded =
+        TScenarioFolder().Refusal("mesback.bmp").empty() && LoadBitmap("mesback.bmp", back);
+    WinMessage->SetBackground(loaded ? back : QImage(0, 0, QImage::Format_RGB32));
 }
 
 TPageShots::~TPageShots() = default;

@@ -10,6 +10,7 @@
 // reached "end", 1 when one ended with an error, such as a run that reached a bound of
 // --max-shown or --max-files; 65 for a save that can't be used.
 
+#include "QMBFolder.h"
 #include "QMBPlay.h"
 #include "bitmap.h"
 #include "json.h"
@@ -115,6 +116,15 @@ int main(int argc, char **argv) {
     if (failure) {
         std::cerr << "qmb-play: " << folder << ": " << failure.message() << "\n";
         return 66;
+    }
+    // The game does not start when a picture it opens by a name of its own leads out of the
+    // folder; the story's first file is refused by the engine as the game's is.
+    for (const std::string_view fixed : TScenarioFolder::FixedPictures) {
+        const std::string name(fixed), refused = TScenarioFolder().Refusal(name);
+        if (refused.empty()) continue;
+        std::cout << "{\"type\":\"error\",\"file\":" << JsonString(name)
+                  << ",\"message\":" << JsonString(refused) << "}" << std::endl;
+        return 1;
     }
     if (!resume.empty()) {
         if (allPaths) return Usage();

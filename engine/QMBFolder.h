@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,11 @@ public:
 
     // A script file larger than this is refused before anything is read.
     static constexpr std::uint64_t MaxScriptBytes = std::uint64_t(16) << 20;
+    // The pictures the game opens by names of its own, which no script gives: the message
+    // window's background, the closed pad, and a letter's paper until its script names another.
+    // They go through Refusal like any other name; the game does not start when one is refused.
+    static constexpr std::array<std::string_view, 4> FixedPictures = {"mesback.bmp", "shuter01.bmp",
+                                                                      "header.bmp", "footer.bmp"};
 
     // Why the name may not be read from the folder: it is absolute, has a ".." part, or resolves
     // through links to a place outside the folder. Empty when it may be read.

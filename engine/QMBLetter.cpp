@@ -27,6 +27,8 @@ void TQMBLetter::DoMesDisp() {
 }
 
 void TQMBLetter::SetHeader(const std::string &file) {
+    // The paper a section starts on is named by no tag; it is read from the folder all the same.
+    CheckName("header", file);
     HeaderFile = file;
     PictureSync(file, [this] { SyncHeader(); });
 }
@@ -36,6 +38,7 @@ void TQMBLetter::SyncHeader() {
 }
 
 void TQMBLetter::SetFooter(const std::string &file) {
+    CheckName("footer", file);
     FooterFile = file;
     PictureSync(file, [this] { SyncFooter(); });
 }

@@ -41,6 +41,8 @@ void TQMBReceive::SyncMailDisp() {
 }
 
 void TQMBReceive::FileLetter() {
+    // A letter without a footer tag is filed with the default footer, which reading it again loads.
+    CheckName("footer", FooterFile);
     Host.DoSync([this] { SyncFileLetter(); });
 }
 

@@ -36,6 +36,7 @@ void TQMBSend::ReadString(std::string_view text) {
 
     SavedNames.clear();
     FileLetter();
+    CheckName("ml_send", "shuter01.bmp");
     PictureSync("shuter01.bmp", [this] { SyncShutter(); });
 }
 

@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-ipafont-mincho fontconfig
     libxcb1-dev
-    xvfb xauth openbox xdotool wmctrl x11-utils python3
+    xvfb xauth openbox xdotool wmctrl x11-utils python3 strace
     clang libclang-rt-14-dev
     desktop-file-utils appstream
     build-essential debhelper dpkg-dev fakeroot lintian

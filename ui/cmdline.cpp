@@ -1,11 +1,12 @@
 #include "cmdline.h"
 
+#include "QMBFolder.h"
 #include "QMBKernel.h"
+#include "euc2uni.h"
 #include "qmb_main.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <charconv>
 #include <filesystem>
@@ -51,6 +52,33 @@ std::optional<std::string> TagName(const std::string &euc) {
     return name;
 }
 
+// The options the program reads, and the toolkit's own, which the application takes off the
+// command line.
+void AddOptions(QCommandLineParser &parser, const QList<QCommandLineOption> &own) {
+    // "-platform xcb" is one option, as the toolkit reads it.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(own);
+    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
+                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
+                             "geometry", "name", "title", "style", "stylesheet"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, "value"));
+    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"})
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+}
+
+// Where an argument stood, as text that is no option and no name anyone gives: a noncharacter,
+// then the argument's index.
+const QChar StandInMark(0xFDD0);
+
+std::filesystem::path FolderPath(const TStartOptions &options) {
+    return options.Folder.isEmpty() ? std::filesystem::path(".")
+                                    : std::filesystem::path(options.Folder.toStdString());
+}
+
+QString Shown(const std::filesystem::path &path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
 } // namespace
 
 QString TCommandLine::Usage() {
@@ -78,29 +106,23 @@ QString TCommandLine::Version() {
         .arg(QLatin1String(KernelVersion), QStringLiteral(LUNALETTA_VERSION));
 }
 
-TCommandLine::TCommandLine(const QStringList &arguments) {
+TCommandLine::TCommandLine(const QList<QByteArray> &arguments) {
     Parse(arguments);
 }
 
-void TCommandLine::Parse(const QStringList &arguments) {
+void TCommandLine::Parse(const QList<QByteArray> &arguments) {
+    QStringList texts;
+    for (const QByteArray &argument : arguments)
+        texts << QFile::decodeName(argument);
     QCommandLineParser parser;
-    // "-platform xcb" is one option, as the toolkit reads it.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{"h", "help", "?"});
     const QCommandLineOption version(QStringList{"v", "version"});
     const QCommandLineOption start("start", {}, "FILE");
     const QCommandLineOption set("set", {}, "NAME=VALUE");
     const QCommandLineOption seed("seed", {}, "N");
-    parser.addOptions({help, version, start, set, seed});
-    // The toolkit's own options; the application takes them off the command line.
-    for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin",
-                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                             "display", "geometry", "name", "title", "style", "stylesheet"})
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), {}, "value"));
-    for (const char *name : {"reverse", "widgetcount", "nograb", "dograb", "sync"})
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    AddOptions(parser, {help, version, start, set, seed});
 
-    if (!parser.parse(arguments)) return Wrong(parser.errorText());
+    if (!parser.parse(texts)) return Wrong(parser.errorText());
     if (parser.isSet(help)) {
         Exit = TExit{0, Usage(), {}};
         return;
@@ -110,8 +132,23 @@ void TCommandLine::Parse(const QStringList &arguments) {
         return;
     }
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) return Wrong("more than one scenario folder: " + positional.join(' '));
-    if (!positional.isEmpty()) Options.Folder = positional.front();
+    if (positional.size() > 1)
+        return Wrong("more than one scenario folder: " + positional.join(' '));
+    if (!positional.isEmpty()) {
+        // A name that is no text of the locale's encoding does not come back from text byte for
+        // byte. So the arguments are parsed once more, each that is no option as a stand-in for
+        // where it stood, and the folder's bytes are taken from there.
+        QStringList standIns;
+        for (qsizetype at = 0; at < arguments.size(); ++at)
+            standIns << (arguments[at].startsWith('-') ? texts[at]
+                                                       : StandInMark + QString::number(at));
+        QCommandLineParser placed;
+        AddOptions(placed, {help, version, start, set, seed});
+        placed.parse(standIns);
+        const QString folder = placed.positionalArguments().front();
+        Options.Folder = folder.startsWith(StandInMark) ? arguments[folder.mid(1).toLongLong()]
+                                                        : QFile::encodeName(folder);
+    }
 
     if (parser.isSet(start)) {
         const QString file = parser.values(start).last();
@@ -120,6 +157,9 @@ void TCommandLine::Parse(const QStringList &arguments) {
             return Wrong("--start: '" + file + "' is no file name of the scenario");
         Options.StartFile = *euc;
         Options.StartName = file;
+        // Told with the wrong uses, before anything is shown: the story would begin outside.
+        const std::string refused = TScenarioFolder(FolderPath(Options)).Refusal(*euc);
+        if (!refused.empty()) return Wrong("--start: " + TE2Uni::ConvertDirect(refused));
     }
     for (const QString &setting : parser.values(set)) {
         const qsizetype equals = setting.indexOf('=');
@@ -151,20 +191,32 @@ void TCommandLine::Wrong(const QString &what) {
 }
 
 QString TCommandLine::ScenarioProblem(const TStartOptions &options) {
-    const QString folder = options.Folder.isEmpty() ? QDir::currentPath() : options.Folder;
-    const QFileInfo where(folder);
+    std::error_code error;
+    const std::filesystem::path folder =
+        options.Folder.isEmpty() ? std::filesystem::current_path(error) : FolderPath(options);
     const QString &first = options.StartName;
-    if (!where.isDir())
+    if (!std::filesystem::is_directory(folder, error))
         return QStringLiteral("No scenario folder %1: it does not exist or is no folder; the "
                               "story's \"%2\" was looked for in it.")
-            .arg(folder, first);
-    const std::filesystem::path file =
-        std::filesystem::path(QFile::encodeName(where.absoluteFilePath()).toStdString()) /
-        options.StartFile;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
+            .arg(Shown(folder), first);
+    const std::filesystem::path where = std::filesystem::absolute(folder, error);
+    // The folder rule's own words, as the story's errors show them.
+    const TScenarioFolder scenario(folder);
+    if (const std::string refused = scenario.Refusal(options.StartFile); !refused.empty())
+        return TE2Uni::ConvertDirect(refused);
+    const auto status = std::filesystem::status(where / options.StartFile, error);
+    if (!std::filesystem::exists(status))
         return QStringLiteral("No \"%1\" in %2: the story starts with that file.")
-            .arg(first, where.absoluteFilePath());
+            .arg(first, Shown(where));
+    if (!std::filesystem::is_regular_file(status))
+        return QStringLiteral("\"%1\" in %2 is not a regular file: the story starts with that "
+                              "file.")
+            .arg(first, Shown(where));
+    // Read at start-up or with the first letter: the game does not start on a folder that would
+    // have it read one from elsewhere.
+    for (const std::string_view fixed : TScenarioFolder::FixedPictures)
+        if (const std::string refused = scenario.Refusal(std::string(fixed)); !refused.empty())
+            return TE2Uni::ConvertDirect(refused);
     return {};
 }
 

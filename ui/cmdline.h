@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -16,8 +16,10 @@ class TDorazuMain;
 // authors the first script file, parameters set before the story starts and the dice's seed.
 // With nothing given, the game plays the scenario of the working directory from "title.mle".
 struct TStartOptions {
-    QString Folder;                      // empty: the working directory
-    std::string StartFile = "title.mle"; // bytes of the script's encoding
+    // Bytes, as the file system names it: on Linux a folder's name need not be text of the
+    // locale's encoding. Empty: the working directory.
+    QByteArray Folder;
+    std::string StartFile = "title.mle";             // bytes of the script's encoding
     QString StartName = QStringLiteral("title.mle"); // the same, for messages
     // Each --set as the script's own tags would name the parameter: lowered EUC-JP bytes.
     std::vector<std::pair<std::string, std::int32_t>> Settings;
@@ -36,8 +38,9 @@ public:
         QString Errors; // stderr
     };
 
-    // The arguments as given, the program's name first.
-    explicit TCommandLine(const QStringList &arguments);
+    // The arguments as the process has them, the program's name first: bytes, as a folder's name
+    // need not be text of the locale's encoding.
+    explicit TCommandLine(const QList<QByteArray> &arguments);
 
     std::optional<TExit> Exit;
     TStartOptions Options;
@@ -45,8 +48,9 @@ public:
     static QString Usage();
     static QString Version();
 
-    // The scenario's first file in the folder: empty when it is there, else what was looked for
-    // where, for the player and for stderr alike.
+    // Why the game can't start on the folder, for the player and for stderr alike; empty when it
+    // can. The folder must be there with the story's first file, a regular file, and neither that
+    // file nor a fixed picture may lead out of it.
     static QString ScenarioProblem(const TStartOptions &options);
     // Before the story starts: the seed and the parameters go into the play-through's story state.
     static void Apply(const TStartOptions &options, TDorazuMain &main);
@@ -59,7 +63,7 @@ public:
     static void ChoosePlatform();
 
 private:
-    void Parse(const QStringList &arguments);
+    void Parse(const QList<QByteArray> &arguments);
     // A bad use: the usage on stderr, status 2.
     void Wrong(const QString &what);
 };

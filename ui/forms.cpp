@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 TForms::TForms() {
     Main = std::make_unique<TDorazuMain>();
@@ -42,9 +42,10 @@ TForms::~TForms() {
 }
 
 int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &shown) {
-    QStringList arguments;
+    // As bytes: a folder's name need not be text of the locale's encoding.
+    QList<QByteArray> arguments;
     for (int at = 0; at < argc; ++at)
-        arguments << QString::fromLocal8Bit(argv[at]);
+        arguments << QByteArray(argv[at]);
     const TCommandLine commandLine(arguments);
     if (commandLine.Exit) {
         std::fputs(commandLine.Exit->Output.toLocal8Bit().constData(), stdout);
@@ -68,8 +69,11 @@ int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &s
         ShowMessage(problem);
         return 2;
     }
-    // Script files and pictures are opened by bare name, from the working directory.
-    if (!options.Folder.isEmpty()) QDir::setCurrent(options.Folder);
+    // Script files and pictures are opened by bare name, from the working directory. Entered by
+    // its bytes: QDir would take the name through text.
+    std::error_code entered;
+    if (!options.Folder.isEmpty())
+        std::filesystem::current_path(options.Folder.toStdString(), entered);
 
     TForms forms;
     // An author's --start, --set or --seed asks for a run of its own: the player's save is neither

@@ -1,6 +1,8 @@
 #include "meswin.h"
 
+#include "QMBFolder.h"
 #include "bitmap.h"
+#include "euc2uni.h"
 #include "image.h"
 #include "keptwin.h"
 #include "qmb_main.h"
@@ -25,8 +27,12 @@ TMessageWindow::TMessageWindow(TDorazuMain &main)
     WinMessage->move(0, 0);
     WinMessage->installEventFilter(this);
 
+    // Through the folder rule, as every file of the scenario: a link out of it is not read.
     QImage back;
-    if (!LoadBitmap("mesback.bmp", back))
+    const std::string refused = TScenarioFolder().Refusal("mesback.bmp");
+    if (!refused.empty())
+        ShowMessage(TE2Uni::ConvertDirect(refused));
+    else if (!LoadBitmap("mesback.bmp", back))
         ShowMessage(QStringLiteral("mesback.bmp がオープンできません"));
     // Without its picture the view has no size: the window shows only its colour, and clicks
     // on the picture screen still turn the pages.

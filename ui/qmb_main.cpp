@@ -1,5 +1,6 @@
 #include "qmb_main.h"
 
+#include "QMBFolder.h"
 #include "bitmap.h"
 #include "configwin.h"
 #include "euc2uni.h"
@@ -93,7 +94,12 @@ TDorazuMain::TDorazuMain()
 
     // The shutter closes the letter pads and the album until a letter or a picture is shown; the
     // first run draws it (BeginRun), once the other forms exist.
-    if (!LoadBitmap("shuter01.bmp", Shutter)) ShowMessage(CannotOpen("shuter01.bmp"));
+    // Through the folder rule, as every file of the scenario: a link out of it is not read.
+    const std::string refused = TScenarioFolder().Refusal("shuter01.bmp");
+    if (!refused.empty())
+        ShowMessage(TE2Uni::ConvertDirect(refused));
+    else if (!LoadBitmap("shuter01.bmp", Shutter))
+        ShowMessage(CannotOpen("shuter01.bmp"));
     MailManeger->hide();
     Music = std::make_unique<TMusicPlayer>(this);
 }

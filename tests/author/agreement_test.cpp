@@ -1,5 +1,7 @@
 // The game, the play-tester and the checker agree: for each mistake that ends the story run, the
 // game's engine, qmb-play and qmb-lint name the same file and line, and neither tool falls over.
+// For a file the game would read through a link out of the scenario folder, the game itself and
+// both tools refuse it in the same words, and none of them opens anything outside.
 
 #include "bitmap.h"
 #include "run_command.h"
@@ -10,10 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -183,6 +192,137 @@ TEST(Agreement, AnUnreadableScriptIsAnErrorAtTheSameLine) {
     }
     CheckAgreement({"a script file that can't be read", {}, "title.mle:3"}, dir);
     Wrapper.clear();
+}
+
+// The calls that open a file, as strace names them; the checks a name goes through (a look at
+// the link, its target resolved) open nothing and are let be.
+const char *const OpenCalls = "trace=open,openat,openat2,creat";
+
+// The files a strace log says a program opened or tried to, each as the folder it ran in would
+// resolve it: a relative name from there, through any link.
+std::vector<std::filesystem::path> Opened(const std::filesystem::path &log,
+                                          const std::filesystem::path &folder) {
+    std::vector<std::filesystem::path> files;
+    std::ifstream lines(log);
+    static const std::regex call(R"re((?:open|openat|openat2|creat)\((?:AT_FDCWD, )?"([^"]*)")re");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, match, call)) continue;
+        const std::filesystem::path file = match[1].str();
+        std::error_code failure;
+        files.push_back(std::filesystem::weakly_canonical(folder / file, failure));
+    }
+    return files;
+}
+
+// The game's start-up on the folder, under strace. On a folder it refuses it tells the player in
+// a box and waits for the answer: its line on stderr is what the test looks at, and then it is
+// ended with strace, in a process group of their own (strace writes its log line by line).
+// Gives that line without the program's name; empty when none came.
+std::string GameRefusal(const std::filesystem::path &folder, const std::filesystem::path &log) {
+    QProcess game;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    game.setProcessEnvironment(environment);
+    game.setWorkingDirectory(QString::fromStdString(folder.string()));
+    game.setChildProcessModifier([] { ::setpgid(0, 0); });
+    game.start("strace", {"-f", "-qq", "-e", OpenCalls, "-o", QString::fromStdString(log.string()),
+                          QMB1_PATH, QString::fromStdString(folder.string())});
+    std::string errors, told;
+    for (int waited = 0; told.empty() && game.state() != QProcess::NotRunning && waited < 300;
+         ++waited) {
+        game.waitForReadyRead(100);
+        errors += game.readAllStandardError().toStdString();
+        for (size_t start = 0, end; (end = errors.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            if (errors.compare(start, 6, "qmb1: ") == 0) {
+                told = errors.substr(start + 6, end - start - 6);
+                break;
+            }
+    }
+    if (game.processId() > 0) ::kill(-pid_t(game.processId()), SIGKILL);
+    game.waitForFinished(10000);
+    return told;
+}
+
+// Each file the game opens without a script naming it, and the story's first file, made a link
+// to a sound file outside the folder: the game does not start, qmb-play and qmb-lint stop with an
+// error, all three in the folder rule's words, and none of them opened a file outside.
+TEST(Agreement, AFileLinkedFromOutsideTheFolderIsRefusedEverywhereAndNeverOpened) {
+    ASSERT_EQ(std::system("strace -o /dev/null true"), 0)
+        << "strace is needed to see which files the programs open (scripts/install-deps.sh)";
+    // The story shows every kind of page, so each of the files would be read along it.
+    const std::string title = "<ml_event><meswinon>はじめ</ml_event>\n"
+                              "<ml_receive><title>便り</title>こんにちは<readdone></ml_receive>\n"
+                              "<ml_send>お返事</ml_send>\n<fileread end>";
+    const auto fill = [&](const TScenarioDir &dir) {
+        dir.Write("title.mle", title);
+        QImage picture(573, 129, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        for (const char *name : {"mesback.bmp", "shuter01.bmp", "header.bmp", "footer.bmp"})
+            picture.save(QString::fromStdString((dir.Path / name).string()), "BMP");
+    };
+    TScenarioDir elsewhere;
+    fill(elsewhere);
+    const std::filesystem::path outside = std::filesystem::canonical(elsewhere.Path);
+
+    // The story is sound: with nothing linked, both tools go through it.
+    {
+        TScenarioDir dir;
+        fill(dir);
+        EXPECT_EQ(Tool(QMB_PLAY, "", dir.Path).Status, 0);
+        const TCommandRun lint = Tool(QMB_LINT, "", dir.Path);
+        EXPECT_LT(lint.Status, 2) << lint.Output;
+    }
+    for (const char *name :
+         {"title.mle", "mesback.bmp", "shuter01.bmp", "header.bmp", "footer.bmp"}) {
+        SCOPED_TRACE(name);
+        TScenarioDir dir, logs;
+        fill(dir);
+        std::filesystem::remove(dir.Path / name);
+        std::filesystem::create_symlink(outside / name, dir.Path / name);
+        const std::string refusal = "'" + std::string(name) + "' leads through a link to " +
+                                    (outside / name).string() +
+                                    ", outside the scenario folder; a scenario reads files only "
+                                    "inside its folder";
+        const std::string folder = dir.Path.string();
+        const auto traced = [&](const char *program, const std::string &arguments,
+                                const char *log) {
+            return RunCommand("cd '" + folder + "' && strace -f -qq -e " + OpenCalls + " -o '" +
+                              (logs.Path / log).string() + "' " + program + " '" + folder + "' " +
+                              arguments + " 2>/dev/null");
+        };
+
+        EXPECT_EQ(GameRefusal(dir.Path, logs.Path / "game"), refusal);
+
+        const TCommandRun play =
+            traced(QMB_PLAY, "--shots '" + (logs.Path / "shots").string() + "'", "play");
+        EXPECT_EQ(play.Status, 1) << play.Output;
+        EXPECT_NE(play.Output.find(refusal), std::string::npos) << play.Output;
+
+        const TCommandRun lint = traced(QMB_LINT, "", "lint");
+        EXPECT_EQ(lint.Status, 2) << lint.Output;
+        std::vector<std::string> errors;
+        std::istringstream lines(lint.Output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(": error: ") != std::string::npos) errors.push_back(line);
+        EXPECT_EQ(errors.size(), 1u) << lint.Output;
+        for (const std::string &error : errors) {
+            EXPECT_EQ(error.rfind(std::string(name) + ":1:1: error: ", 0), 0u) << error;
+            EXPECT_NE(error.find(refusal), std::string::npos) << error;
+        }
+
+        for (const char *log : {"game", "play", "lint"}) {
+            const auto files = Opened(logs.Path / log, dir.Path);
+            EXPECT_FALSE(files.empty()) << "strace recorded nothing of " << log;
+            for (const std::filesystem::path &file : files) {
+                const bool there =
+                    std::mismatch(outside.begin(), outside.end(), file.begin(), file.end()).first ==
+                    outside.end();
+                EXPECT_FALSE(there) << log << " opened " << file;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -24,13 +24,15 @@ void WritePicture(const TScenarioDir &dir, const std::string &name) {
 }
 
 // Every tag that names a file to read: refused when the name leaves the folder, read when it
-// stays inside, also in a subfolder.
+// stays inside, also in a subfolder. So is a letter's paper that no tag names, when the fixed
+// picture is a link out of the folder.
 TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsPicturesAndMusic) {
     const std::string outside = " a scenario reads files only inside its folder";
     struct Case {
         const char *title; // the script, with NAME for the name
         const char *name;
-        const char *error; // empty: the name is read
+        const char *error;          // empty: the name is read
+        const char *link = nullptr; // a fixed picture that is a link out of the folder
     };
     const Case cases[] = {
         {"<ml_event>\n\n<include NAME></ml_event><fileread end>", "/etc/hostname",
@@ -69,6 +71,15 @@ TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsPicturesAndMusic) {
         {"<ml_event>\n<bgm NAME></ml_event><fileread end>", "out.mle",
          "title.mle:2: bgm: 'out.mle' leads through a link to "},
         {"<ml_event>\n<bgm NAME></ml_event><fileread end>", "sub/inner.mid", ""},
+        {"<ml_receive>\nあ</ml_receive><fileread end>", "",
+         "title.mle:1: header: 'header.bmp' leads through a link to ", "header.bmp"},
+        {"<ml_receive>\n<header sub/inner.bmp>あ</ml_receive><fileread end>", "",
+         "title.mle:1: footer: 'footer.bmp' leads through a link to ", "footer.bmp"},
+        {"<ml_send>\nあ</ml_send><fileread end>", "",
+         "title.mle:1: footer: 'footer.bmp' leads through a link to ", "footer.bmp"},
+        {"<ml_send>\nあ</ml_send><fileread end>", "",
+         "title.mle:1: ml_send: 'shuter01.bmp' leads through a link to ", "shuter01.bmp"},
+        {"<ml_receive>\n<footer sub/inner.bmp>あ</ml_receive><fileread end>", "", "", "footer.bmp"},
     };
     TScenarioDir elsewhere; // holds what the links point at, outside the scenario's folder
     elsewhere.Write("target.mle", "<ml_event>外</ml_event>");
@@ -79,12 +90,14 @@ TEST(Folder, RefusesNamesThatLeaveTheFolderForScriptsPicturesAndMusic) {
         dir.Write("sub/inner.mle", "<ml_event>中</ml_event>");
         WritePicture(dir, "sub/inner.bmp");
         for (const char *picture : {"header.bmp", "footer.bmp", "shuter01.bmp"})
-            WritePicture(dir, picture);
+            if (!c.link || std::string(c.link) != picture) WritePicture(dir, picture);
+        if (c.link)
+            std::filesystem::create_symlink(elsewhere.Path / "target.bmp", dir.Path / c.link);
         std::filesystem::create_symlink(elsewhere.Path / "target.mle", dir.Path / "out.mle");
         std::filesystem::create_symlink(elsewhere.Path / "target.bmp", dir.Path / "out.bmp");
         std::filesystem::create_directory_symlink(elsewhere.Path, dir.Path / "outdir");
         std::string title = c.title;
-        title.replace(title.find("NAME"), 4, c.name);
+        if (title.find("NAME") != std::string::npos) title.replace(title.find("NAME"), 4, c.name);
         dir.Write("title.mle", title);
         TScriptedPlayer player;
         player.PlayStory();

@@ -11,27 +11,46 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
 
+// Written by its bytes: the name may be no text.
 void Picture(const TScenarioDir &dir, const std::string &name, QColor colour) {
     QImage picture(QSize(630, 401), QImage::Format_RGB32);
     picture.fill(colour);
-    picture.save(QString::fromStdString((dir.Path / name).string()), "BMP");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    dir.WriteBytes(name, bytes.toStdString());
 }
 
-// Options as the program reads them from its command line.
-TStartOptions Options(const QStringList &arguments) {
-    const TCommandLine commandLine(QStringList{"qmb1"} + arguments);
+// Options as the program reads them from its command line, as the process hands it over.
+TStartOptions ProcessOptions(const QList<QByteArray> &arguments) {
+    const TCommandLine commandLine(QList<QByteArray>{"qmb1"} + arguments);
     EXPECT_FALSE(commandLine.Exit)
         << arguments.join(' ').toStdString() << ": " << commandLine.Exit->Errors.toStdString();
     return commandLine.Options;
+}
+
+QList<QByteArray> Bytes(const QStringList &arguments) {
+    QList<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes << argument.toUtf8();
+    return bytes;
+}
+
+TStartOptions Options(const QStringList &arguments) {
+    return ProcessOptions(Bytes(arguments));
 }
 
 // What a run of the game left: the exit status, the boxes shown, and what the check saw.
@@ -94,11 +113,15 @@ TEST(CommandLine, EachOptionReachesTheStory) {
     dir.Write("flags.mle", "<ml_event><flagif met><picture green.bmp></flagif>"
                            "<flagunless met><picture red.bmp></flagunless>"
                            "<parmge count 7><picture green.bmp></parmge></ml_event><fileread end>");
-    const QString folder = QString::fromStdString(dir.Path.string());
+    const QByteArray folder = QByteArray::fromStdString(dir.Path.string());
+    // The same scenario in a folder whose name is no UTF-8: on Linux a name is bytes.
+    TScenarioDir elsewhere; // the game runs from here
+    const std::filesystem::path latin = elsewhere.Path / "lat\xE9in";
+    std::filesystem::copy(dir.Path, latin, std::filesystem::copy_options::recursive);
 
     struct Case {
         const char *what;
-        QStringList arguments;
+        QList<QByteArray> arguments;
         QColor shown; // the screen's picture when the story has ended
     };
     const Case cases[] = {
@@ -115,14 +138,17 @@ TEST(CommandLine, EachOptionReachesTheStory) {
         {"--set: a flag set to 0",
          {"--start", "flags.mle", "--set", "met=0", folder},
          QColor(200, 0, 0)},
+        {"a folder whose name is no UTF-8", {latin.c_str()}, QColor(200, 0, 0)},
+        {"--start in that folder, given before it",
+         {"--start", "other.mle", latin.c_str()},
+         QColor(0, 200, 0)},
     };
     // The folder is found from anywhere: the game runs from elsewhere.
-    TScenarioDir elsewhere;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::current_path(elsewhere.Path);
         QColor shown;
-        const TRun run = Play(Options(c.arguments), [&](TForms &forms) {
+        const TRun run = Play(ProcessOptions(c.arguments), [&](TForms &forms) {
             if (!Ended(forms)) return false;
             shown = forms.Main->MainScreen->Picture.pixelColor(5, 5);
             return true;
@@ -132,16 +158,20 @@ TEST(CommandLine, EachOptionReachesTheStory) {
         EXPECT_TRUE(run.Boxes.isEmpty()) << run.Boxes.join('\n').toStdString();
         EXPECT_EQ(shown, c.shown);
     }
-    // No folder: the working directory's scenario, as always.
-    std::filesystem::current_path(dir.Path);
-    QColor shown;
-    const TRun run = Play(Options({}), [&](TForms &forms) {
-        if (!Ended(forms)) return false;
-        shown = forms.Main->MainScreen->Picture.pixelColor(5, 5);
-        return true;
-    });
-    EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(shown, QColor(200, 0, 0));
+    // No folder: the working directory's scenario, as always, whatever its name.
+    for (const std::filesystem::path &working : {dir.Path, latin}) {
+        SCOPED_TRACE(working.string());
+        std::filesystem::current_path(working);
+        QColor shown;
+        const TRun run = Play(Options({}), [&](TForms &forms) {
+            if (!Ended(forms)) return false;
+            shown = forms.Main->MainScreen->Picture.pixelColor(5, 5);
+            return true;
+        });
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_TRUE(run.Boxes.isEmpty()) << run.Boxes.join('\n').toStdString();
+        EXPECT_EQ(shown, QColor(200, 0, 0));
+    }
 }
 
 TEST(CommandLine, TheSameSeedGivesTheSameDice) {
@@ -212,10 +242,26 @@ TEST(CommandLine, ARestartBeginsAgainAsTheCommandLineAsked) {
     }
 }
 
-TEST(CommandLine, AFolderWithoutTheFirstFileIsToldAndEndsWithStatusTwo) {
+// Told before any window of the game opens, in a box and on stderr alike. A link out of the
+// folder is told in the folder rule's words; the tools' tests show them saying the same.
+TEST(CommandLine, AFolderTheStoryCanNotStartInIsToldAndEndsWithStatusTwo) {
     TScenarioDir dir;
     dir.Write("other.mle", "<fileread end>");
     const QString folder = QString::fromStdString(dir.Path.string());
+    TScenarioDir outside;
+    outside.Write("title.mle", "<fileread end>");
+    // Folders that hold a title.mle the story can't start with, or a fixed picture from elsewhere.
+    for (const char *inner : {"folder", "fifo", "linked", "paper"})
+        std::filesystem::create_directory(dir.Path / inner);
+    std::filesystem::create_directory(dir.Path / "folder/title.mle");
+    ASSERT_EQ(::mkfifo((dir.Path / "fifo/title.mle").c_str(), 0600), 0);
+    std::filesystem::create_symlink(outside.Path / "title.mle", dir.Path / "linked/title.mle");
+    dir.Write("paper/title.mle", "<fileread end>");
+    std::filesystem::create_symlink(outside.Path / "title.mle", dir.Path / "paper/footer.bmp");
+    const QString target =
+        QString::fromStdString(std::filesystem::canonical(outside.Path / "title.mle").string());
+    const QString rule = ", outside the scenario folder; a scenario reads files only inside its "
+                         "folder";
     struct Case {
         QStringList arguments;
         QString told; // in the box and on stderr
@@ -224,6 +270,10 @@ TEST(CommandLine, AFolderWithoutTheFirstFileIsToldAndEndsWithStatusTwo) {
         {{folder + "/missing"}, "No scenario folder " + folder + "/missing"},
         {{folder}, "No \"title.mle\" in " + folder},
         {{"--start", "nothere.mle", folder}, "No \"nothere.mle\" in " + folder},
+        {{folder + "/folder"}, "\"title.mle\" in " + folder + "/folder is not a regular file"},
+        {{folder + "/fifo"}, "\"title.mle\" in " + folder + "/fifo is not a regular file"},
+        {{folder + "/linked"}, "'title.mle' leads through a link to " + target + rule},
+        {{folder + "/paper"}, "'footer.bmp' leads through a link to " + target + rule},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -267,9 +317,12 @@ TEST(CommandLine, ReadsEachOptionAsGiven) {
 // Each bad use, as the program reads it and as the real program ends on it. The program runs
 // with the X11 platform and no display: had it made a window, it would have failed otherwise.
 TEST(CommandLine, EachBadUseShowsTheUsageAndEndsWithStatusTwo) {
+    TScenarioDir dir; // its "out.mle" leads out of it
+    std::filesystem::create_symlink("/etc/passwd", dir.Path / "out.mle");
+    const QString folder = QString::fromStdString(dir.Path.string());
     struct Case {
         QStringList arguments;
-        const char *told;
+        QString told;
     };
     const Case cases[] = {
         {{"--bogus"}, "qmb1: Unknown option 'bogus'."},
@@ -283,10 +336,18 @@ TEST(CommandLine, EachBadUseShowsTheUsageAndEndsWithStatusTwo) {
         {{"--seed", "-1"}, "qmb1: --seed: '-1' is not a number from 0 to 4294967295"},
         {{"--seed"}, "qmb1: Missing value after '--seed'."},
         {{"one", "two"}, "qmb1: more than one scenario folder: one two"},
+        {{"--start", "../x"},
+         "qmb1: --start: '../x' has a '..' part; a scenario reads files only inside its folder"},
+        {{"--start", "/etc/passwd", "."},
+         "qmb1: --start: '/etc/passwd' is an absolute name; a scenario reads files only inside "
+         "its folder"},
+        {{"--start", "out.mle", folder},
+         "qmb1: --start: 'out.mle' leads through a link to /etc/passwd, outside the scenario "
+         "folder; a scenario reads files only inside its folder"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const TCommandLine commandLine(QStringList{"qmb1"} + c.arguments);
+        const TCommandLine commandLine(Bytes(QStringList{"qmb1"} + c.arguments));
         ASSERT_TRUE(commandLine.Exit);
         EXPECT_EQ(commandLine.Exit->Status, 2);
         EXPECT_TRUE(commandLine.Exit->Output.isEmpty());

@@ -98,7 +98,8 @@ TEST(HostilePictures, InTheAlbumEachGivesItsBoxAndTheImageIsKept) {
 }
 
 // Start-up gives one box for each fixed picture; the pads and the album start empty, and the
-// story's pages still turn.
+// story's pages still turn. The endless device is a link out of the scenario folder: the box
+// says so in the folder rule's words, and the device is not tried.
 TEST(HostilePictures, AsTheShutterAndTheMessageBackgroundEachGivesOneBoxAtStartUp) {
     for (const THostilePicture &picture : HostilePictures()) {
         SCOPED_TRACE(picture.What);
@@ -107,8 +108,14 @@ TEST(HostilePictures, AsTheShutterAndTheMessageBackgroundEachGivesOneBoxAtStartU
         picture.MakeAt(game.Dir.Path / "mesback.bmp");
         game.Write("title.mle", "<ml_event><meswinon>動く</ml_event><fileread end>");
         game.Start();
-        EXPECT_EQ(game.Boxes, (QStringList{"shuter01.bmp がオープンできません",
-                                           "mesback.bmp がオープンできません"}));
+        const auto told = [&](const QString &name) {
+            return picture.Kind == THostilePicture::EndlessDevice
+                       ? "'" + name +
+                             "' leads through a link to /dev/zero, outside the scenario "
+                             "folder; a scenario reads files only inside its folder"
+                       : name + " がオープンできません";
+        };
+        EXPECT_EQ(game.Boxes, (QStringList{told("shuter01.bmp"), told("mesback.bmp")}));
         EXPECT_TRUE(game.Main().Album1->Picture.isNull());
         EXPECT_EQ(game.MessageWindow().WinMessage->size(), QSize(0, 0));
         ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("動く"); }));
