@@ -39,7 +39,7 @@ std::unique_ptr<TFluidLibrary> Load() {
                        Bind(library, "fluid_player_set_loop", fluid->SetLoop) &&
                        Bind(library, "fluid_player_play", fluid->Play) &&
                        Bind(library, "fluid_player_stop", fluid->Stop) &&
-                       Bind(library, "new_fluid_audio_driver", fluid->NewAudioDriver) &&
+                       Bind(library, "new_fluid_audio_driver2", fluid->NewAudioDriver) &&
                        Bind(library, "delete_fluid_audio_driver", fluid->DeleteAudioDriver);
     if (!bound) return nullptr;
     // FluidSynth writes its warnings to stderr; a driver that is not there on this desktop is no

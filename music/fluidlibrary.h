@@ -28,6 +28,6 @@ struct TFluidLibrary {
     decltype(&::fluid_player_set_loop) SetLoop;
     decltype(&::fluid_player_play) Play;
     decltype(&::fluid_player_stop) Stop;
-    decltype(&::new_fluid_audio_driver) NewAudioDriver;
+    decltype(&::new_fluid_audio_driver2) NewAudioDriver;
     decltype(&::delete_fluid_audio_driver) DeleteAudioDriver;
 };

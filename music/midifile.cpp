@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -58,8 +62,24 @@ struct TTrackWalk {
     std::uint64_t Ticks = 0;
 };
 
-// One track's events, from its first delta time to its end mark, which must close it.
-TTrackWalk WalkTrack(std::string_view body, std::int64_t eventsBefore) {
+// A change of tempo where the tune's tracks have reached the tick: microseconds a quarter note.
+struct TTempo {
+    std::uint64_t Tick;
+    std::uint32_t Microseconds;
+};
+
+// When things happen in the whole tune, the tracks' own lists laid end to end, each in the order
+// of its ticks: the ticks of the messages that reach the synthesizer and the changes of tempo.
+struct TMoments {
+    std::vector<std::uint64_t> Messages;
+    std::vector<std::size_t> MessageRuns; // where each track's messages end
+    std::vector<TTempo> Tempos;
+    std::vector<std::size_t> TempoRuns;
+};
+
+// One track's events, from its first delta time to its end mark, which must close it; their
+// moments are added to the tune's.
+TTrackWalk WalkTrack(std::string_view body, std::int64_t eventsBefore, TMoments &moments) {
     TCursor in(body);
     TTrackWalk walk;
     std::uint8_t running = 0;
@@ -84,9 +104,11 @@ TTrackWalk WalkTrack(std::string_view body, std::int64_t eventsBefore) {
                 if (data[at] & 0x80) throw TMidiError("a channel message cut by a status byte");
             }
             if ((status >> 4) == 0x9 && data[1] > 0) ++walk.Notes;
+            moments.Messages.push_back(walk.Ticks);
         } else if (status == 0xF0 || status == 0xF7) {
             running = 0;
             in.Take(in.Variable("a system exclusive length"), "a system exclusive message");
+            moments.Messages.push_back(walk.Ticks);
         } else if (status == 0xFF) {
             running = 0;
             const std::uint8_t type = in.Byte("a meta event");
@@ -95,9 +117,13 @@ TTrackWalk WalkTrack(std::string_view body, std::int64_t eventsBefore) {
             if (type == 0x51) {
                 if (data.size() != 3) throw TMidiError("a tempo event not of three bytes");
                 if (data == std::string_view("\0\0\0", 3)) throw TMidiError("a tempo of 0");
+                moments.Tempos.push_back(
+                    {walk.Ticks, std::uint32_t(TCursor(data).Big(3, "a tempo event"))});
             } else if (type == 0x2F) {
                 if (!data.empty()) throw TMidiError("an end mark with data");
                 if (!in.AtEnd()) throw TMidiError("events after a track's end mark");
+                moments.MessageRuns.push_back(moments.Messages.size());
+                moments.TempoRuns.push_back(moments.Tempos.size());
                 return walk;
             }
         } else {
@@ -106,7 +132,83 @@ TTrackWalk WalkTrack(std::string_view body, std::int64_t eventsBefore) {
     }
 }
 
+// Lays the runs, each in order, into one list in order; of equal items the earlier run's come
+// first. Runs are merged pairwise, so a tune of many tracks costs a few passes over its events.
+template <typename TItem, typename TLess>
+void MergeRuns(std::vector<TItem> &items, std::vector<std::size_t> ends, TLess less) {
+    if (ends.size() < 2) return;
+    std::vector<TItem> merged(items.size());
+    while (ends.size() > 1) {
+        std::vector<std::size_t> mergedEnds;
+        std::size_t start = 0;
+        for (std::size_t at = 0; at < ends.size(); at += 2) {
+            const std::size_t middle = ends[at];
+            const std::size_t end = at + 1 < ends.size() ? ends[at + 1] : middle;
+            std::merge(items.begin() + std::ptrdiff_t(start),
+                       items.begin() + std::ptrdiff_t(middle),
+                       items.begin() + std::ptrdiff_t(middle), items.begin() + std::ptrdiff_t(end),
+                       merged.begin() + std::ptrdiff_t(start), less);
+            mergedEnds.push_back(end);
+            start = end;
+        }
+        items.swap(merged);
+        ends = std::move(mergedEnds);
+    }
+}
+
+// The most messages in one tenth of a second of playing time, the tenths counted from the start;
+// throws when one holds more than the synthesizer takes at once. The player keeps one tempo for
+// all tracks, set by a tempo event in any of them, 120 beats a minute until the first.
+std::int64_t FullestTenth(TMoments &moments, int division) {
+    MergeRuns(moments.Messages, moments.MessageRuns, std::less<>());
+    MergeRuns(moments.Tempos, moments.TempoRuns,
+              [](const TTempo &one, const TTempo &other) { return one.Tick < other.Tick; });
+    constexpr double Tenth = 100000; // microseconds
+    // The tempo in force: from its tick, at its time.
+    std::uint64_t tempoTick = 0;
+    double tempoStart = 0;
+    double tempo = 500000;
+    std::size_t nextTempo = 0;
+    // The tenth counted in, and the first tick past it at the tempo in force: most messages are
+    // counted by a comparison alone.
+    double tenth = -1;
+    std::uint64_t pastTenth = 0;
+    std::int64_t inTenth = 0, crowded = 0;
+    for (const std::uint64_t tick : moments.Messages) {
+        for (; nextTempo < moments.Tempos.size() && moments.Tempos[nextTempo].Tick <= tick;
+             ++nextTempo) {
+            const TTempo &change = moments.Tempos[nextTempo];
+            tempoStart += double(change.Tick - tempoTick) * tempo / division;
+            tempoTick = change.Tick;
+            tempo = change.Microseconds;
+            pastTenth = 0;
+        }
+        if (tick >= pastTenth) {
+            const double at =
+                std::floor((tempoStart + double(tick - tempoTick) * tempo / division) / Tenth);
+            if (at != tenth) inTenth = 0;
+            tenth = at;
+            const double past = std::ceil(((tenth + 1) * Tenth - tempoStart) * division / tempo);
+            pastTenth = std::max(tick + 1, tempoTick + std::uint64_t(std::min(past, 1e18)));
+        }
+        if (++inTenth > MaxMidiEventsInATenth) {
+            char from[32];
+            std::snprintf(from, sizeof from, "%.1f", tenth / 10);
+            throw TMidiError("more than " + std::to_string(MaxMidiEventsInATenth) +
+                             " events in the tenth of a second from " + from +
+                             " s: too many for the synthesizer at once");
+        }
+        crowded = std::max(crowded, inTenth);
+    }
+    return crowded;
+}
+
 } // namespace
+
+std::string MidiRefusal(const TMidiError &error) {
+    return error.Unreadable ? std::string("is ") + error.what()
+                            : std::string("is no MIDI file the game can play: ") + error.what();
+}
 
 TMidiFile TMidiFile::Read(std::string_view bytes) {
     if (bytes.size() > std::size_t(MaxMidiFileBytes))
@@ -132,6 +234,7 @@ TMidiFile TMidiFile::Read(std::string_view bytes) {
 
     // Chunks of other kinds are skipped, as a reader must; each must still lie inside the file.
     int found = 0;
+    TMoments moments;
     while (found < file.Tracks) {
         if (in.AtEnd())
             throw TMidiError("holds " + std::to_string(found) + " of its " +
@@ -139,28 +242,34 @@ TMidiFile TMidiFile::Read(std::string_view bytes) {
         const std::string_view kind = in.Take(4, "a chunk");
         const std::string_view body = in.Take(in.Big(4, "a chunk"), "a chunk");
         if (kind != "MTrk") continue;
-        const TTrackWalk walk = WalkTrack(body, file.Events);
+        const TTrackWalk walk = WalkTrack(body, file.Events, moments);
         file.Events += walk.Events;
         file.Notes += walk.Notes;
         file.LengthTicks = std::max(file.LengthTicks, walk.Ticks);
         ++found;
     }
     if (file.LengthTicks == 0) throw TMidiError("lasts no time at all");
+    file.CrowdedTenth = FullestTenth(moments, file.Division);
     return file;
 }
 
 std::string ReadMidiFile(const std::string &file) {
     // The name is opened as bytes, not through the locale: script names are EUC-JP.
     struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) throw TMidiError("missing");
-    if (!S_ISREG(status.st_mode)) throw TMidiError("not a regular file");
+    if (::stat(file.c_str(), &status) != 0) {
+        // A link that leads nowhere is there, as the checker's listing shows it.
+        if (::lstat(file.c_str(), &status) == 0) throw TMidiError("no regular file", true);
+        throw TMidiError("missing", true);
+    }
+    if (S_ISDIR(status.st_mode)) throw TMidiError("a folder", true);
+    if (!S_ISREG(status.st_mode)) throw TMidiError("no regular file", true);
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) throw TMidiError("can't be opened");
     std::string bytes;
     try {
         // Looked at again once open: the name may have been swapped for a pipe in between.
         if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-            throw TMidiError("not a regular file");
+            throw TMidiError("no regular file", true);
         if (status.st_size == 0) throw TMidiError("empty");
         if (status.st_size > MaxMidiFileBytes)
             throw TMidiError("larger than " + std::to_string(MaxMidiFileBytes) + " bytes");

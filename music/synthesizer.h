@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,9 @@ class TSynthesizer {
 public:
     enum class TOutput { Device, Memory };
     static constexpr int SampleRate = 44100;
+    // Voices sounding at once, at most: what a block of sound costs, and each event, grows with
+    // them. Half the library's own number: eight for each of a tune's sixteen channels.
+    static constexpr int MaxVoices = 128;
     // Where Debian's General MIDI SoundFont is, through the alternative that the SoundFont
     // packages share.
     static inline const std::string DefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
@@ -27,7 +31,10 @@ public:
     // call loads the library.
     static bool Available();
 
-    TSynthesizer(const std::string &soundFont, TOutput output);
+    // Quitting, when given, is polled between the small slices the sound is rendered in: once it
+    // is set, nothing more is rendered (silence is given) and a stop leaves the effects' tails.
+    TSynthesizer(const std::string &soundFont, TOutput output,
+                 const std::atomic<bool> *quitting = nullptr);
     ~TSynthesizer();
     TSynthesizer(const TSynthesizer &) = delete;
     TSynthesizer &operator=(const TSynthesizer &) = delete;

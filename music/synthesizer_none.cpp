@@ -8,7 +8,7 @@ bool TSynthesizer::Available() {
     return false;
 }
 
-TSynthesizer::TSynthesizer(const std::string &, TOutput) {
+TSynthesizer::TSynthesizer(const std::string &, TOutput, const std::atomic<bool> *) {
     throw TSynthError("built without a synthesizer");
 }
 

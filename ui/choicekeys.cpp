@@ -15,6 +15,7 @@ TChoiceKeys::TChoiceKeys(TSelecter &palette, TChoose choose)
     for (QFrame *panel : {Palette.Panel1, Palette.Panel2, Palette.Panel3, Palette.Panel4,
                           Palette.Panel5, Palette.Panel6})
         panel->installEventFilter(this);
+    connect(&Palette, &TSelecter::DragStarting, this, [this] { Mark(0); });
 }
 
 bool TChoiceKeys::Key(const QKeyEvent &key) {
@@ -51,24 +52,42 @@ bool TChoiceKeys::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::KeyPress:
         if (watched == &Palette && Key(static_cast<const QKeyEvent &>(*event))) return true;
         break;
+    case QEvent::MouseButtonPress:
+        PressedTile = TileOf(watched);
+        break;
+    case QEvent::MouseButtonRelease:
+        // The release comes to where the button went down.
+        ClickedTile = PressedTile;
+        PressedTile = 0;
+        break;
     case QEvent::MouseButtonDblClick:
-        // A tile's label or the rim of its panel: the tile's value either way.
-        for (int tile = 1; tile <= Palette.ItemCount; ++tile) {
-            const QLabel *label = Palette.findChild<QLabel *>(QStringLiteral("Label%1").arg(tile));
-            if (watched == label || watched == label->parent()) {
-                ChooseTile(tile);
-                return true;
-            }
+        // A tile's label or the rim of its panel: the tile's value either way. The double click's
+        // first click must have been on the tile: one on the button that brought the choice
+        // would choose a phrase the player never saw.
+        if (const int tile = TileOf(watched)) {
+            if (tile == ClickedTile) ChooseTile(tile);
+            return true;
         }
         break;
     case QEvent::Show:
     case QEvent::Hide:
-        if (watched == &Palette) Mark(0);
+        if (watched == &Palette) {
+            Mark(0);
+            PressedTile = ClickedTile = 0;
+        }
         break;
     default:
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+int TChoiceKeys::TileOf(const QObject *watched) const {
+    for (int tile = 1; tile <= Palette.ItemCount; ++tile) {
+        const QLabel *label = Palette.findChild<QLabel *>(QStringLiteral("Label%1").arg(tile));
+        if (watched == label || watched == label->parent()) return tile;
+    }
+    return 0;
 }
 
 void TChoiceKeys::ChooseTile(int tile) {

@@ -24,6 +24,7 @@ void Note(const std::string &text) {
 TMusicPlayer::TMusicPlayer(QWidget *parent) : Parent(parent) {}
 
 TMusicPlayer::~TMusicPlayer() {
+    Quitting = true;
     if (!Worker.joinable()) return;
     std::unique_lock lock(Lock);
     Wanted.Quit = true;
@@ -76,10 +77,10 @@ void TMusicPlayer::Start(const std::string &name) {
     std::string bytes;
     try {
         bytes = ReadMidiFile(name);
-    } catch (const TMidiError &) {
+    } catch (const TMidiError &error) {
         Current.clear();
         Want(true, {}, {});
-        if (Refused.insert(name).second) ShowMessage(CannotOpen(name), Parent);
+        if (Refused.insert(name).second) ShowMessage(CannotOpen(name, MidiRefusal(error)), Parent);
         return;
     }
     Current = name;
@@ -152,7 +153,7 @@ void TMusicPlayer::Apply(const TWanted &wanted) {
     const bool wantsSynth = wanted.On && !(wanted.Free && wanted.Name.empty());
     if (wantsSynth && !Synth && !SynthFailed) {
         try {
-            auto synth = std::make_unique<TSynthesizer>(Setup.SoundFont, Setup.Output);
+            auto synth = std::make_unique<TSynthesizer>(Setup.SoundFont, Setup.Output, &Quitting);
             std::lock_guard synthLock(SynthLock);
             Synth = std::move(synth);
         } catch (const TSynthError &error) {

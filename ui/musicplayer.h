@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,8 @@ public:
     void SetOn(bool on);
     // A tune the story asks for, by its file name in the scenario folder: played in a loop while
     // music is on, in place of the one playing; the same name again goes on playing. A file that
-    // can't be played stops the music, with one box for each such name.
+    // can't be played stops the music, with one box for each such name, saying why as the checker
+    // does.
     void Request(const std::string &name);
     // Silence, no tune asked for, and the synthesizer freed, to be made again for the next tune:
     // the story starts again.
@@ -86,6 +88,9 @@ private:
     TWanted Wanted;
     bool Finished = false;
     std::thread Worker;
+    // Set first thing when quitting, without a lock: the synthesizer stops rendering within a
+    // block, wherever the worker, the audio device or Render is.
+    std::atomic<bool> Quitting{false};
 
     // The worker's own; Synth and PlayingName are also read under SynthLock.
     mutable std::mutex SynthLock;

@@ -106,6 +106,11 @@ TDorazuMain::TDorazuMain()
 
 TDorazuMain::~TDorazuMain() {
     StopThreads();
+    // The save writer writes what it holds before the music stops: a music thread that can't be
+    // stopped ends the program, and the last save with it.
+    delete Progress;
+    Progress = nullptr;
+    Music.reset();
     // The keys' filter sees the focus leave as the window closes in QWidget's destructor, when
     // nothing of this class is left to hand a key to.
     delete PlayerKeys;

@@ -259,7 +259,15 @@ void TDorazuMain::AddItem(std::int32_t value, const std::string &text) {
 }
 
 void TDorazuMain::ShowSelecter() {
-    Selecter->move(pos() + QPoint(64, 64));
+    // Beside the buttons of the letter pages rather than over them: the second click of a double
+    // click on the button that brought the choice would land on a tile.
+    QRect place(pos() + QPoint(64, 64), Selecter->size());
+    if (MailManeger->isVisible())
+        for (const QWidget *button : {StartWrite, SendWrite, ReceiveDone}) {
+            const QRect covered(button->mapToGlobal(QPoint(0, 0)), button->size());
+            if (place.intersects(covered)) place.moveLeft(covered.right() + 16);
+        }
+    Selecter->move(place.topLeft());
     Selecter->Kept->Present();
 }
 

@@ -3,6 +3,7 @@
 #include "euc2uni.h"
 #include "fonts.h"
 #include "keptwin.h"
+#include "showmessage.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -27,6 +28,8 @@ TSelecter::TSelecter(QWidget &owner)
     // The palette never keeps the program alive once the main window has gone.
     setAttribute(Qt::WA_QuitOnClose, false);
     Kept = new TKeptWindow(*this);
+    // Kept on top of the main window, it would cover the questions the game asks meanwhile.
+    new TBoxesAbove(*this);
     setFixedWidth(Width);
     SetHeight(294);
 
@@ -116,6 +119,7 @@ bool TSelecter::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TSelecter::Drag(QWidget *source) {
+    emit DragStarting(source);
     Panel1StartDrag(source);
     auto *drag = new QDrag(source);
     drag->setMimeData(DragData(source));

@@ -41,6 +41,10 @@ public:
     // What a drag started on the control carries: a label its value, a panel's rim nothing.
     static QMimeData *DragData(const QWidget *source);
 
+signals:
+    // A drag of the control begins; the tile it starts on is coloured after this.
+    void DragStarting(QWidget *source);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

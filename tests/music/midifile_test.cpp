@@ -40,6 +40,7 @@ TEST(MidiFile, SoundFilesAreReadWithTheirShape) {
         int Format, Tracks;
         std::int64_t Notes;
         std::uint64_t Ticks;
+        std::int64_t Crowded; // channel and system exclusive messages in the fullest tenth
     };
     const std::string twoTracks = MidiHeader(1, 2) + MidiTrack(Events({0x60, 0xFF, 0x01, 0x00})) +
                                   MidiTrack(Events({0x00, 0x90, 60, 90, 0x30, 0x80, 60, 0}));
@@ -51,12 +52,22 @@ TEST(MidiFile, SoundFilesAreReadWithTheirShape) {
                           0x10, 60, 0, 0x00, 64, 0, 0x00, 0xE1, 0x00, 0x40}));
     const std::string longHeader = MidiChunk("MThd", Events({0, 0, 0, 1, 0, 96, 9, 9})) +
                                    MidiTrack(Events({0x40, 0xC0, 0x05})) + "trailing";
+    // The notes of a tempo crowd at the tempo of 120 beats a minute: a tick is 1/192 s, 20 of
+    // them in the first tenth.
+    const std::string steady = MidiHeader(1, 2) +
+                               MidiTrack(Events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20})) +
+                               MidiTrack(MidiRun(1100));
     const Case cases[] = {
-        {"a held note and a rest", MidiTune(69, 96, 96), 0, 1, 1, 192},
-        {"silence", MidiSilence(960), 0, 1, 0, 960},
-        {"two tracks, the longer counting", twoTracks, 1, 2, 1, 96},
-        {"running status and chunks to skip", running, 0, 1, 2, 32},
-        {"a header longer than six bytes and bytes after the tracks", longHeader, 0, 1, 0, 64},
+        {"a held note and a rest", MidiTune(69, 96, 96), 0, 1, 1, 192, 2},
+        {"silence", MidiSilence(960), 0, 1, 0, 960, 0},
+        {"two tracks, the longer counting", twoTracks, 1, 2, 1, 96, 1},
+        {"running status and chunks to skip", running, 0, 1, 2, 32, 3},
+        {"a header longer than six bytes and bytes after the tracks", longHeader, 0, 1, 0, 64, 1},
+        {"1,100 notes a tick apart", steady, 1, 2, 1100, 1099, 20},
+        // Every voice in use all along, and three changes of all 127 notes in some tenths: as
+        // crowded as the reader lets a tune be, near enough.
+        {"127 tracks of 400 notes, one every 7 ticks", MidiCrowd(127, 400, 7), 1, 127, 50800, 2800,
+         3 * 2 * 127},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.What);
@@ -66,6 +77,42 @@ TEST(MidiFile, SoundFilesAreReadWithTheirShape) {
         EXPECT_EQ(file.Tracks, test.Tracks);
         EXPECT_EQ(file.Notes, test.Notes);
         EXPECT_EQ(file.LengthTicks, test.Ticks);
+        EXPECT_EQ(file.CrowdedTenth, test.Crowded);
+    }
+}
+
+// A crowd is found where the tune plays it, at the tempos of all its tracks, and told with its
+// time.
+TEST(MidiFile, ACrowdIsRefusedWithItsTime) {
+    struct Case {
+        const char *What;
+        std::string Bytes;
+        const char *Reason;
+    };
+    const std::string fastest = Events({0xFF, 0x51, 0x03, 0x00, 0x00, 0x01}); // 1 us a beat
+    const Case cases[] = {
+        {"127 tracks changing notes every tick", MidiCrowd(127, 400, 1),
+         "more than 1000 events in the tenth of a second from 0.0 s: too many for the "
+         "synthesizer at once"},
+        {"a fast tempo in the first track",
+         MidiHeader(1, 2) + MidiTrack(Events({0x00}) + fastest) + MidiTrack(MidiRun(1100)),
+         "more than 1000 events in the tenth of a second from 0.0 s: too many for the "
+         "synthesizer at once"},
+        // A second of the usual tempo, then the fast one: 192 ticks later.
+        {"a fast tempo after a second",
+         MidiHeader(1, 2) + MidiTrack(MidiNumber(192) + fastest) +
+             MidiTrack(MidiNumber(192) + MidiRun(1100).substr(1)),
+         "more than 1000 events in the tenth of a second from 1.0 s: too many for the "
+         "synthesizer at once"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.What);
+        try {
+            TMidiFile::Read(test.Bytes);
+            ADD_FAILURE() << "read";
+        } catch (const TMidiError &error) {
+            EXPECT_STREQ(error.what(), test.Reason);
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // The synthesizer with the General MIDI SoundFont, rendering into memory: a tune sounds at once,
-// loops, gives way to the next one, and stops to true silence.
+// loops, gives way to the next one, stops to true silence, and quitting ends a render at once.
 
 #include "midi_files.h"
 #include "synthesizer.h"
@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -62,6 +65,25 @@ TEST_F(SynthesizerTest, ANewTuneReplacesTheOldAndStopGivesSilenceAtOnce) {
     EXPECT_GT(LoudestOver(synth, 100), Audible);
     synth.Stop();
     EXPECT_LT(LoudestOver(synth, 100), Silent);
+}
+
+// Quitting is looked at before each block of sound: a render under way, however long, gives
+// silence from there on and returns at once. A minute of the most crowded tune the reader takes
+// is seconds of work otherwise.
+TEST_F(SynthesizerTest, QuittingEndsARenderUnderWay) {
+    std::atomic<bool> quitting{false};
+    TSynthesizer synth(SoundFont, TSynthesizer::TOutput::Memory, &quitting);
+    synth.Play(MidiCrowd(127, 400, 7));
+    EXPECT_GT(Loudest(synth.Render(Frames100ms)), Audible);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<float> minute;
+    std::thread render([&] { minute = synth.Render(60 * TSynthesizer::SampleRate); });
+    quitting = true;
+    render.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(minute.size(), std::size_t(120 * TSynthesizer::SampleRate));
+    EXPECT_EQ(Loudest(std::vector<float>(minute.end() - 2 * Frames100ms, minute.end())), 0.0f);
+    EXPECT_EQ(Loudest(synth.Render(Frames100ms)), 0.0f);
 }
 
 TEST_F(SynthesizerTest, AMissingSoundFontIsRefused) {

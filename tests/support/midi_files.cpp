@@ -56,6 +56,28 @@ std::string MidiSilence(unsigned ticks) {
     return MidiHeader(0, 1) + MidiTrack(MidiNumber(ticks) + Bytes({0xFF, 0x01, 0x00}));
 }
 
+std::string MidiRun(int notes) {
+    std::string events = Bytes({0x00, 0x90, 60, 100});
+    for (int note = 1; note < notes; ++note)
+        events += Bytes({0x01, 60 + note % 12, 100});
+    return events;
+}
+
+std::string MidiCrowd(int tracks, int notes, unsigned step) {
+    std::string tune = MidiHeader(1, tracks);
+    for (int track = 0; track < tracks; ++track) {
+        const int channel = track % 16 == 9 ? 0 : track % 16;
+        std::string events;
+        for (int note = 0; note < notes; ++note) {
+            const int pitch = 36 + (track * 7 + note) % 60;
+            events += Bytes({0x00, 0x90 | channel, pitch, 100}) + MidiNumber(step) +
+                      Bytes({0x80 | channel, pitch, 0});
+        }
+        tune += MidiTrack(events);
+    }
+    return tune;
+}
+
 void THostileMidi::MakeAt(const fs::path &file) const {
     MakeHostileFile(file, Kind, Kind == HugeFile ? MidiTune() : Content,
                     std::uintmax_t(MaxMidiFileBytes));
@@ -137,6 +159,11 @@ std::vector<THostileMidi> HostileMidiFiles() {
          OneTrack(Bytes({0x00, 0xFF, 0x51, 0x02, 7, 0xA1}) + Note)},
         {"no time to play", M::Bytes, OneTrack(Bytes({0x00, 0x90, 60, 100, 0x00, 0x80, 60, 0}))},
         {"more events than the limit", M::Bytes, OneTrack(tooManyEvents)},
+        // 127 tracks of 400 notes, a note a tick: 4,900 events in a tenth of a second.
+        {"more events at once than the synthesizer takes", M::Bytes, MidiCrowd(127, 400, 1)},
+        {"a tempo in one track that crowds another", M::Bytes,
+         MidiHeader(1, 2) + MidiTrack(Bytes({0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01})) +
+             MidiTrack(MidiRun(1100))},
         made("a directory", M::Directory),
         made("a pipe, which no one writes", M::Fifo),
         made("an endless device", M::EndlessDevice),

@@ -23,6 +23,12 @@ std::string MidiNumber(unsigned value);
 std::string MidiTune(int pitch = 69, unsigned held = 96, unsigned rest = 0);
 // A tune of the length with no note at all: silence that goes on playing.
 std::string MidiSilence(unsigned ticks = 960);
+// The events of a track, without its end mark: notes struck a tick apart, never let go.
+std::string MidiRun(int notes);
+// A crowded tune: the tracks play all at once, each on a channel of its own but the drums' (round
+// again after the sixteenth), the notes one after another, each held for the step in ticks, at
+// 120 beats a minute and 96 ticks a beat. Each tick where notes change holds two events a track.
+std::string MidiCrowd(int tracks, int notes, unsigned step);
 
 // A music file that no playing place may take: what is wrong with it, and how it is made.
 struct THostileMidi {

@@ -12,9 +12,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
+
+// A double click as the window system hands it to a widget: the first click, then the second
+// press with the double click made of it, and its release.
+void DoubleClick(QWidget *widget) {
+    QTest::mousePress(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+    QTest::mousePress(widget, Qt::LeftButton);
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+}
 
 struct TWay {
     const char *name;
@@ -33,7 +44,9 @@ const TWay Ways[] = {
          Press(&main, Qt::Key_Return);
      }},
     {"a double click on the tile",
-     [](TDorazuMain &, TSelecter &palette) { QTest::mouseDClick(palette.Label2, Qt::LeftButton); }},
+     [](TDorazuMain &, TSelecter &palette) { DoubleClick(palette.Label2); }},
+    {"a double click on the tile's rim",
+     [](TDorazuMain &, TSelecter &palette) { DoubleClick(palette.Panel2); }},
 };
 
 // Before a way chooses, the keys that name no tile: a third tile of two, 7, Return with no tile
@@ -105,6 +118,60 @@ TEST(ChoiceKeys, EachWayChoosesAsADropDoesAtEachPlace) {
     }
 }
 
+// A double click whose first click brought the choice, on the button or on the picture, has its
+// second press land on the palette if it comes up under the pointer: that chooses nothing, and the
+// palette stands clear of the button. A double click on a tile after it then chooses.
+TEST(ChoiceKeys, ADoubleClickBegunBeforeThePaletteChoosesNothing) {
+    struct Case {
+        const char *name;
+        const char *title;
+        std::function<QWidget *(TDorazuMain &)> opener; // where the first click goes
+        std::function<bool(TDorazuMain &)> ready;       // the story waits for that click
+    };
+    const Case cases[] = {
+        {"手紙を書く",
+         "<ml_send><title>返事</title><select a><item 7>なな</item><item 8>はち</item></select>"
+         "</ml_send><fileread end>",
+         [](TDorazuMain &main) -> QWidget * {
+             main.MailManeger->setCurrentWidget(main.TabWrite); // where the player sees it
+             return main.StartWrite;
+         },
+         [](TDorazuMain &main) { return !main.StartWrite->isHidden(); }},
+        {"the picture screen",
+         "<ml_event>いち<select a><item 7>なな</item><item 8>はち</item></select>"
+         "</ml_event><fileread end>",
+         [](TDorazuMain &main) -> QWidget * { return main.MainScreen; },
+         [](TDorazuMain &main) { return MessageWaits(main, TPageWait::Click); }},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        TLetterGame game;
+        game.Play(test.title);
+        ASSERT_TRUE(Until([&] { return test.ready(*game.Main); }));
+        QWidget *opener = test.opener(*game.Main);
+        ASSERT_TRUE(opener->isVisible());
+        QTest::mousePress(opener, Qt::LeftButton);
+        QTest::mouseRelease(opener, Qt::LeftButton);
+        TSelecter &palette = *game.Selecter;
+        ASSERT_TRUE(Until([&] { return palette.isVisible(); }));
+        // The second press, on the tile that came under the pointer.
+        QTest::mousePress(palette.Label1, Qt::LeftButton);
+        QTest::mouseDClick(palette.Label1, Qt::LeftButton);
+        QTest::mouseRelease(palette.Label1, Qt::LeftButton);
+        EXPECT_FALSE(game.Main->Record->Story.SelectDone);
+        EXPECT_TRUE(palette.isVisible());
+        const QRect button(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+        if (opener != game.Main->MainScreen) {
+            EXPECT_FALSE(palette.frameGeometry().intersects(button))
+                << "the palette covers the button that brought it";
+        }
+
+        DoubleClick(palette.Label2);
+        EXPECT_TRUE(game.Main->Record->Story.SelectDone);
+        EXPECT_EQ(game.Main->Record->Story.SelectValue, 8);
+    }
+}
+
 // The marked tile wears the drag colour, and a new choice starts with none marked.
 TEST(ChoiceKeys, TheMarkIsShownAndForgottenWithTheChoice) {
     TLetterGame game;
@@ -123,6 +190,35 @@ TEST(ChoiceKeys, TheMarkIsShownAndForgottenWithTheChoice) {
     EXPECT_NE(palette.Label2->palette().color(palette.Label2->backgroundRole()), QColor(0, 255, 0));
     Press(&palette, Qt::Key_1);
     EXPECT_EQ(game.Main->Record->Story.SelectValue, 3);
+}
+
+// A drag takes the mark away with its colour, whichever tile it starts on and wherever it ends:
+// Return chooses no tile that does not look marked.
+TEST(ChoiceKeys, ADragTakesTheMarkAway) {
+    for (const int dragged : {2, 1}) {
+        SCOPED_TRACE(dragged);
+        TLetterGame game;
+        game.Play("<ml_event><select a><item 1>いち</item><item 2>に</item></select>"
+                  "</ml_event><fileread end>");
+        TSelecter &palette = *game.Selecter;
+        ASSERT_TRUE(Until([&] { return palette.isVisible(); }));
+        Press(&palette, Qt::Key_Up);
+        ASSERT_EQ(game.Main->ChoiceKeys->Marked(), 2);
+
+        // Dropped where nothing takes it: the offscreen platform ends every drag so.
+        QLabel *label = dragged == 1 ? palette.Label1 : palette.Label2;
+        const QPoint from = label->rect().center();
+        QTest::mousePress(label, Qt::LeftButton, {}, from);
+        QTest::mouseMove(label, from + QPoint(QApplication::startDragDistance() + 8, 0));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, from);
+        EXPECT_EQ(game.Main->ChoiceKeys->Marked(), 0);
+        for (const QLabel *tile : {palette.Label1, palette.Label2})
+            EXPECT_NE(tile->palette().color(tile->backgroundRole()), QColor(0, 255, 0))
+                << tile->objectName().toStdString();
+        Press(&palette, Qt::Key_Return);
+        EXPECT_FALSE(game.Main->Record->Story.SelectDone);
+        EXPECT_TRUE(palette.isVisible());
+    }
 }
 
 } // namespace

@@ -136,7 +136,10 @@ TEST(Letters, ChoicesDroppedOnEachTargetSteerTheReply) {
         SCOPED_TRACE(choice.target->objectName().toStdString());
         ASSERT_TRUE(Until(
             [&] { return palette->isVisible() && palette->Label1->text() == choice.firstPhrase; }));
-        EXPECT_EQ(palette->pos(), main->pos() + QPoint(64, 64));
+        // As high as ever, beside 手紙を書く rather than over it.
+        EXPECT_EQ(palette->y(), main->y() + 64);
+        EXPECT_FALSE(palette->frameGeometry().intersects(
+            QRect(main->StartWrite->mapToGlobal(QPoint(0, 0)), main->StartWrite->size())));
         if (first) {
             first = false;
             std::unique_ptr<QMimeData> tile(TSelecter::DragData(palette->Label1));

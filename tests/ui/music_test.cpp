@@ -2,6 +2,7 @@
 // synthesizer rendering into memory: no audio device is needed. The story asks for tunes with
 // bgm; the player turns music on and off with the dialog's check box.
 
+#include "QMBLint.h"
 #include "game.h"
 #include "midi_files.h"
 #include "musicplayer.h"
@@ -11,11 +12,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -169,9 +172,9 @@ TEST(Music, TheBoxIsDisabledWithATooltipWithoutASoundFont) {
     EXPECT_EQ(game.Box()->toolTip(), "");
 }
 
-// Each hostile file, asked for twice, gives one box with its name and no sound; the story goes on
-// to its end, and a sound tune asked for after them plays.
-TEST(Music, EachHostileFileGivesOneBoxAndTheStoryGoesOn) {
+// Each hostile file, asked for twice, gives one box with its name and why, in the checker's words,
+// and no sound; the story goes on to its end, and a sound tune asked for after them plays.
+TEST(Music, EachHostileFileGivesOneBoxSayingWhyAndTheStoryGoesOn) {
     // Not the link to /dev/zero: a name that leads out of the folder ends the story, as for
     // pictures and scripts (the engine's folder tests).
     auto hostile = HostileMidiFiles();
@@ -179,16 +182,27 @@ TEST(Music, EachHostileFileGivesOneBoxAndTheStoryGoesOn) {
         return music.Kind == THostileMidi::EndlessDevice;
     });
     std::string script = "<ml_event>一<clickwait><bgm good.mid>";
-    QStringList boxes;
     for (std::size_t at = 0; at < hostile.size(); ++at) {
         const std::string name = "h" + std::to_string(at) + ".mid";
         script += "<bgm " + name + "><bgm " + name + ">";
-        boxes << QString::fromStdString(name) + " がオープンできません";
     }
     MusicGame game(script + "二<clickwait><bgm good.mid>三</ml_event><fileread end>");
     game.MakeFile("good.mid", MidiTune(60, 1920));
     for (std::size_t at = 0; at < hostile.size(); ++at)
         hostile[at].MakeAt(game.Game.Dir.Path / ("h" + std::to_string(at) + ".mid"));
+    // What the checker says of each: "<bgm> names 'h0.mid', which is ...", in the script's order.
+    TQMBLint lint(game.Game.Dir.Path);
+    lint.Check();
+    QStringList boxes;
+    for (const TQMBLint::TFinding &finding : lint.Findings) {
+        const QString text = QString::fromStdString(finding.Message);
+        const QRegularExpressionMatch said =
+            QRegularExpression("^<bgm> names '(h\\d+\\.mid)', which (.*)$").match(text);
+        const QString box = said.captured(1) + " がオープンできません\n'" + said.captured(1) +
+                            "' " + said.captured(2);
+        if (said.hasMatch() && !boxes.contains(box)) boxes << box; // named twice, told once
+    }
+    ASSERT_EQ(boxes.size(), qsizetype(hostile.size()));
     ASSERT_TRUE(TGame::WaitFor([&] { return game.Game.MainText.contains("一"); }));
     game.ClickBox();
 
@@ -204,20 +218,42 @@ TEST(Music, EachHostileFileGivesOneBoxAndTheStoryGoesOn) {
     EXPECT_EQ(game.Game.Boxes.size(), boxes.size());
 }
 
-// Quitting while a tune plays stops it and frees the synthesizer within the second quitting keeps.
+// Quitting while a tune plays stops it and frees the synthesizer within the second quitting keeps,
+// the sound going to a device that takes it as fast as it is given, as a null sink does (ALSA's
+// null device, the sound servers out of reach). The crowded tune is as much work as the reader
+// lets a tune be: every voice in use, and three changes of 127 notes in some tenths of a second.
+// The test's process goes on, so no thread was left behind (that ends it with status 3).
 TEST(Music, QuittingWhileATunePlaysEndsWithinASecond) {
-    MusicGame game("<ml_event><bgm long.mid>一<clickwait></ml_event><fileread end>");
-    game.MakeFile("long.mid", MidiTune(60, 1920));
-    ASSERT_TRUE(TGame::WaitFor([&] { return game.Game.MainText.contains("一"); }));
-    game.ClickBox();
-    ASSERT_TRUE(game.WaitPlaying("long.mid"));
-    LoudestOver(game.Music(), 100);
-    QElapsedTimer timer;
-    timer.start();
-    game.Game.Main().close();
-    ASSERT_TRUE(TGame::WaitFor([&] { return !game.Game.Main().isVisible(); }));
-    game.Game.Forms.reset(); // joins the story and the music's thread, or ends the process
-    EXPECT_LT(timer.elapsed(), 1000);
+    struct Case {
+        const char *What;
+        std::string Tune;
+    };
+    const Case cases[] = {
+        {"one note held", MidiTune(60, 1920)},
+        {"127 tracks of 400 notes", MidiCrowd(127, 400, 7)},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.What);
+        MusicGame game("<ml_event><bgm long.mid>一<clickwait></ml_event><fileread end>");
+        game.MakeFile("long.mid", test.Tune);
+        // Read when the first device is opened; this test's process opens no other.
+        const std::filesystem::path folder = game.Game.Dir.Path;
+        std::ofstream(folder / "alsa.conf") << "pcm.!default { type null }\n";
+        qputenv("ALSA_CONFIG_PATH", (folder / "alsa.conf").c_str());
+        qputenv("PULSE_SERVER", (folder / "no-server").c_str());
+        qputenv("PIPEWIRE_REMOTE", (folder / "no-server").c_str());
+        game.Music().Setup.Output = TSynthesizer::TOutput::Device;
+        ASSERT_TRUE(TGame::WaitFor([&] { return game.Game.MainText.contains("一"); }));
+        game.ClickBox();
+        ASSERT_TRUE(game.WaitPlaying("long.mid")) << "no null device";
+
+        QElapsedTimer timer;
+        timer.start();
+        game.Game.Main().close();
+        ASSERT_TRUE(TGame::WaitFor([&] { return !game.Game.Main().isVisible(); }));
+        game.Game.Forms.reset(); // joins the story and the music's thread, or ends the process
+        EXPECT_LT(timer.elapsed(), 1000);
+    }
 }
 
 } // namespace

@@ -1,14 +1,23 @@
-// The choice palette: the tiles it shows for a choice, its height, and a tile's colour in a drag.
+// The choice palette: the tiles it shows for a choice, its height, a tile's colour in a drag, and
+// the boxes shown while it is up, which stand above it.
 
 #include "letters_fixture.h"
 
 #include "euc.h"
+#include "keptwin.h"
+#include "qmb_main.h"
 #include "qmb_select.h"
+#include "showmessage.h"
+#include "storyrun.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +98,62 @@ TEST(Palette, ADraggedTileIsLimeGreenUntilTheDragEnds) {
         EXPECT_EQ(source->palette().color(source->backgroundRole()), QColor(0, 255, 0));
         QMetaObject::invokeMethod(&palette, "Panel1EndDrag", Q_ARG(QWidget *, source));
         EXPECT_EQ(source->palette().color(source->backgroundRole()), button);
+    }
+}
+
+// Counts the times the window is raised.
+class TRaises : public QObject {
+public:
+    explicit TRaises(QWidget &window) { window.installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        Count += event->type() == QEvent::ZOrderChange;
+        return false;
+    }
+};
+
+// Each box the game shows while the palette is up, modal or not, is told to the window manager as
+// one kept on top, as the palette is, and raised again once the palette comes up again: the
+// window manager then stacks it above the palette (a real one in tests/xwindow).
+TEST(Palette, BoxesShownWhileItIsUpStandAboveIt) {
+    struct Case {
+        const char *name;
+        std::function<void(TDorazuMain &)> open; // returns once the box is answered, if modal
+        const char *box;
+    };
+    const Case cases[] = {
+        {"a failure's box", [](TDorazuMain &main) { ShowMessage("box", &main); }, "ShowMessage"},
+        {"the restart question", [](TDorazuMain &main) { TStoryRun::AskRestart(&main); },
+         "RestartQuestion"},
+        {"the configuration dialog", [](TDorazuMain &main) { main.menu_config->trigger(); },
+         "ZazaConfig"},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        TLetterGame game;
+        game.Play("<ml_event><select a><item 1>いち</item><item 2>に</item></select></ml_event>"
+                  "<fileread end>");
+        TSelecter &palette = *game.Selecter;
+        ASSERT_TRUE(Until([&] { return palette.isVisible(); }));
+        bool looked = false;
+        const auto look = [&] {
+            QWidget *box = nullptr;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->objectName() == test.box && window->isVisible()) box = window;
+            ASSERT_TRUE(box);
+            looked = true;
+            ASSERT_TRUE(box->windowHandle());
+            EXPECT_TRUE(box->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+            const TRaises raises(*box);
+            palette.Kept->Present(); // the next choice comes while the box is open
+            EXPECT_TRUE(Until([&] { return raises.Count > 0; }));
+            box->close();
+        };
+        QTimer::singleShot(0, look);
+        test.open(*game.Main);
+        ASSERT_TRUE(Until([&] { return looked; }));
     }
 }
 

@@ -1,6 +1,6 @@
 // The message window and the choice palette under a real window manager: they belong to the main
-// window (minimised and restored with it), come back when the story shows them, and stay when the
-// window manager is asked to close them.
+// window (minimised and restored with it), come back when the story shows them, stay when the
+// window manager is asked to close them, and never cover a box or a dialog of the game.
 
 #include "session.h"
 
@@ -47,6 +47,31 @@ protected:
             if (Session.WaitFor(gone, 3000)) return true;
         }
         return false;
+    }
+
+    // The window manager's stacking of the windows, from the bottom, as xdotool names them.
+    QStringList Stacking() {
+        QStringList windows;
+        if (!Session.Run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"})) return windows;
+        for (const QString &id : Session.Output.section('#', 1).split(',', Qt::SkipEmptyParts))
+            windows << QString::number(id.trimmed().toULongLong(nullptr, 16));
+        return windows;
+    }
+    // The shown window whose name matches; others of the name may be made and hidden.
+    QString ShownId(const QString &name) {
+        if (!Session.Run("xdotool", {"search", "--onlyvisible", "--name", name})) return {};
+        return Session.Output.split('\n').first();
+    }
+    // Waits until the window stands above each of the others.
+    bool Above(const QString &upper, const QStringList &lower) {
+        return Session.WaitFor(
+            [&] {
+                const QStringList stacking = Stacking();
+                for (const QString &window : lower)
+                    if (stacking.indexOf(upper) <= stacking.indexOf(window)) return false;
+                return stacking.contains(upper);
+            },
+            5000);
     }
 
     bool ShowsText(const QString &name) {
@@ -109,6 +134,57 @@ TEST_F(OwnedWindows, BothGoWithTheMainWindowAndRefuseTheWindowManagersClose) {
     EXPECT_TRUE(ShowsText(MessageName));
     ASSERT_TRUE(Session.Run("wmctrl", {"-i", "-c", MainId}));
     EXPECT_TRUE(Session.Game.waitForFinished(5000)) << "quitting is still the main window's";
+}
+
+// The restart question, asked from the menu while the palette waits for a choice, stands above the
+// palette and the message window, both kept on top of the main window.
+TEST_F(OwnedWindows, TheRestartQuestionStandsAboveThePaletteAndTheMessageWindow) {
+    StartWithPalette("<ml_event><picture sky.bmp><meswinon>"
+                     "<select a><item 1>そら</item></select>はい</ml_event><fileread end>");
+    // The menu by the keyboard: the file menu, then along the menu bar to はじめから.
+    const int shown = Session.GameWindows().size();
+    ASSERT_TRUE(Session.Run("xdotool", {"key", "alt+f"}));
+    ASSERT_TRUE(Session.WaitFor([&] { return Session.GameWindows().size() > shown; }))
+        << "the file menu did not open";
+    ASSERT_TRUE(Session.Run("xdotool", {"key", "Right"}));
+    ASSERT_TRUE(Session.WaitFor([&] { return Session.GameWindows().size() == shown; }));
+    ASSERT_TRUE(Session.Run("xdotool", {"key", "Right", "Right", "Return"}));
+    QRect question;
+    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("^Lunaletta$", question); }));
+    const QString questionId = ShownId("^Lunaletta$");
+    EXPECT_TRUE(Above(questionId, {PaletteId, MessageId, MainId}))
+        << Stacking().join(' ').toStdString() << " " << questionId.toStdString();
+
+    ASSERT_TRUE(Session.Run("xdotool", {"key", "Escape"})); // つづける
+    ASSERT_TRUE(Session.WaitFor([&] { return !Session.FindWindow("^Lunaletta$", question); }));
+    EXPECT_TRUE(Session.FindWindow(PaletteName, Palette));
+}
+
+// The configuration dialog, left open while the story goes on, stays above the message window and
+// the palette as the story brings them up again.
+TEST_F(OwnedWindows, ADialogLeftOpenStaysAboveTheWindowsTheStoryBringsUp) {
+    Dir.Write("title.mle", "<ml_event><picture sky.bmp><meswinon>はじめに"
+                           "<select a><item 1>そら</item></select>はい</ml_event><fileread end>");
+    ASSERT_TRUE(Session.StartGame(Dir));
+    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow(MessageName, Message); }, 60000))
+        << Session.Game.readAllStandardError().toStdString();
+    ASSERT_TRUE(ShowsText(MessageName));
+    MainId = Session.WindowId(MainName);
+    MessageId = Session.WindowId(MessageName);
+    ASSERT_TRUE(Session.Run("xdotool", {"key", "alt+c"}));
+    QRect config;
+    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow("^Config$", config); }));
+    const QString configId = ShownId("^Config$");
+    EXPECT_TRUE(Above(configId, {MessageId, MainId}));
+
+    // A click on the message window turns its page: the window manager raises it, the story
+    // shows it again and brings the palette.
+    ASSERT_TRUE(Session.FindWindow(MessageName, Message));
+    ASSERT_FALSE(Message.intersects(config)) << "the dialog covers the message window";
+    Session.Click(Message.center());
+    ASSERT_TRUE(Session.WaitFor([&] { return Session.FindWindow(PaletteName, Palette); }));
+    PaletteId = Session.WindowId(PaletteName);
+    EXPECT_TRUE(Above(configId, {PaletteId, MessageId, MainId}));
 }
 
 } // namespace
