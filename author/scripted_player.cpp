@@ -122,17 +122,9 @@ void TScriptedPlayer::Resume(const TSaveGame &save) {
 }
 
 void TScriptedPlayer::DrawScene(const TScene &scene) {
-    // Nothing is on the screen yet: what the calls below show is what the record comes to hold.
+    // Nothing is on the screen yet: what the calls show is what the record comes to hold.
     Run.Scene.Picture.clear();
-    // The view's background is the screen as it was when the display came on; a picture shown
-    // since changes the screen around the view, not under it.
-    if (scene.MessageShow) {
-        if (!scene.MessageBackground.empty()) PictureShow(scene.MessageBackground);
-        SetMessageShow(true);
-    }
-    if (!scene.Picture.empty() && scene.Picture != Run.Scene.Picture) PictureShow(scene.Picture);
-    if (!scene.Tune.empty()) MIDIPlayerRequest(scene.Tune);
-    SetMailVisible(scene.MailVisible);
+    TPlayRecord::DrawScene(*this, scene);
 }
 
 void TScriptedPlayer::DoSync(const std::function<void()> &operation) {

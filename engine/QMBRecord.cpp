@@ -50,3 +50,14 @@ void TPlayRecord::Restore(const TSaveGame &snapshot) {
     Scene = snapshot.Scene;
     Settings = snapshot.Settings;
 }
+
+void TPlayRecord::DrawScene(TQMBHost &host, const TScene &scene) {
+    std::string shown;
+    if (scene.MessageShow) {
+        if (!scene.MessageBackground.empty()) host.PictureShow(shown = scene.MessageBackground);
+        host.SetMessageShow(true);
+    }
+    if (!scene.Picture.empty() && scene.Picture != shown) host.PictureShow(scene.Picture);
+    if (!scene.Tune.empty()) host.MIDIPlayerRequest(scene.Tune);
+    host.SetMailVisible(scene.MailVisible);
+}

@@ -45,4 +45,9 @@ public:
     void Restore(const TSaveGame &snapshot);
 
     static bool SameTitle(const std::string &listed, const std::string &title);
+
+    // The scene drawn again through the host's own calls, in the order that gives the same screen:
+    // the message view's background is the screen as it was when the display came on, so that
+    // picture is shown first, and a picture shown since goes around the view, not under it.
+    static void DrawScene(TQMBHost &host, const TScene &scene);
 };

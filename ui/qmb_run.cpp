@@ -90,19 +90,9 @@ void TDorazuMain::DrawScene(const TScene &scene) {
     white.fill(Qt::white);
     MainMessage->SetBackground(white);
     if (MessageWindow) MessageWindow->WinMessage->Clear();
-    // The view's background is the screen as it was when the display came on; a picture shown
-    // since changes the screen around the view, not under it.
-    if (scene.MessageShow) {
-        if (!scene.MessageBackground.empty()) PictureShow(scene.MessageBackground);
-        SetMessageShow(true);
-    }
-    if (!scene.Picture.empty() && scene.Picture != Record->Scene.Picture) PictureShow(scene.Picture);
-
     Music->Stop();
     Record->Scene.Tune.clear();
-    if (!scene.Tune.empty()) MIDIPlayerRequest(scene.Tune);
-
-    SetMailVisible(scene.MailVisible);
+    TPlayRecord::DrawScene(*this, scene);
     MailManeger->setCurrentIndex(int(scene.MailPage < TScene::MailPages ? scene.MailPage : 1));
 
     // The page in view, drawn again as the event message thread drew it, from the style it began
