@@ -77,6 +77,8 @@ void TEventMessage::WaitForClick() {
     Waits = TPageWait::Click;
     while (!State.ClickFlag)
         Story.Sleep(TQMBEngine::PollInterval, [this] { return State.ClickFlag.load(); });
-    State.ClickFlag = false;
+    // The wait ends before the click is taken: whoever sees the wait and no click must never see a
+    // wait that already has its click, or the skipper would click again.
     Waits = TPageWait::None;
+    State.ClickFlag = false;
 }
