@@ -30,10 +30,21 @@ void TLetterpad::SetPaper(const QImage &bitmap) {
     LetterHeight = 0;
     Append(TSheet{Drawable(bitmap), 0}, bitmap.height());
     Canvas.SetFont(TextFont);
+    PenPlaced = false;
+}
+
+// The pen starts above the paper's bottom by the font's height. Placed when the pad is first
+// written on, before anything lengthens the letter, in the font the paper was given with (nothing
+// sets the canvas's font in between): measuring loads the font, and the pads closed at start-up
+// are not written on before the first frame.
+void TLetterpad::PlacePen() {
+    if (PenPlaced) return;
+    PenPlaced = true;
     PenY = LetterHeight - Canvas.TextHeight() - FirstLineRise;
 }
 
 void TLetterpad::AddSheet(const QImage &bitmap) {
+    PlacePen();
     Append(TSheet{Drawable(bitmap), LetterHeight}, bitmap.height());
     PenY += bitmap.height();
 }
@@ -69,6 +80,7 @@ void TLetterpad::Command(unsigned char command) {
 }
 
 void TLetterpad::DrawPiece(std::string_view piece) {
+    PlacePen();
     const QString text = Converter.Convert(piece);
     Canvas.SetFont(TextFont);
     const QRect cell(PenX, PenY, Canvas.TextWidth(text), Canvas.TextHeight());
@@ -85,6 +97,7 @@ void TLetterpad::LineEnd(std::string_view text) {
 
 // Appends one ruled strip, as tall as the font plus the gap, and moves the pen onto it.
 void TLetterpad::NewLine() {
+    PlacePen();
     const int stripHeight = Canvas.TextHeight() + StripGap;
     Append(TStrip{LetterHeight, stripHeight, BorderLine}, stripHeight);
     PenY += stripHeight;

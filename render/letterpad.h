@@ -41,7 +41,7 @@ public:
     explicit TLetterpad(QWidget *parent = nullptr);
 
     int PenX = 0;
-    int PenY = 0;
+    int PenY = 0; // after SetPaper, placed on the paper when the pad is first written on
     TE2Uni Converter;
     TTextFont TextFont;
     QColor BorderLine = QColor(Qt::black);
@@ -85,12 +85,14 @@ private:
     std::vector<TStep> Steps;
     int PadWidth = 0;
     int LetterHeight = 0;
+    bool PenPlaced = true; // false from SetPaper until the pen is placed on the paper
     mutable TCanvas Canvas; // measures the pad's font; draws the writing where it is shown
 
     void Command(unsigned char command);
     void DrawPiece(std::string_view piece);
     void LineEnd(std::string_view text);
     void NewLine();
+    void PlacePen();
     void Append(TStep step, int height);
     int RightLimit();
 

@@ -14,13 +14,15 @@ public:
     // What the control shows now, in 32-bit colour.
     QImage Shown() const { return Render(rect()); }
 
+    // The bitmap as a picture to draw on: a 32-bit copy at the resolution of a new picture, as a
+    // BMP file's own resolution would otherwise change the size of the text drawn on it. A picture
+    // that is drawable already is shared, not copied: one given to several controls is made so once.
+    static QImage Drawable(const QImage &bitmap);
+
 protected:
     // The part of the picture in the area.
     virtual QImage Render(QRect area) const = 0;
 
-    // The bitmap as a picture to draw on: a 32-bit copy at the resolution of a new picture, as a
-    // BMP file's own resolution would otherwise change the size of the text drawn on it.
-    static QImage Drawable(const QImage &bitmap);
     // Makes the control the size of what it shows.
     void ShowSize(QSize size);
     void paintEvent(QPaintEvent *event) override;

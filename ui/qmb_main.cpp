@@ -6,6 +6,7 @@
 #include "euc2uni.h"
 #include "fonts.h"
 #include "keptwin.h"
+#include "latefont.h"
 #include "meswin.h"
 #include "musicplayer.h"
 #include "pagelog.h"
@@ -60,7 +61,7 @@ TDorazuMain::TDorazuMain()
     MailManeger = new QTabWidget(client);
     MailManeger->setObjectName("MailManeger");
     MailManeger->setGeometry(16, 8, 601, 385);
-    MailManeger->setFont(PixelFont("ＭＳ ゴシック", 12));
+    new TLateFont(*MailManeger, PixelFont("ＭＳ ゴシック", 12));
     TabWrite = new QWidget;
     TabWrite->setObjectName("TabWrite");
     MailManeger->addTab(TabWrite, QStringLiteral("書斎"));
@@ -100,6 +101,8 @@ TDorazuMain::TDorazuMain()
         ShowMessage(TE2Uni::ConvertDirect(refused));
     else if (!LoadBitmap("shuter01.bmp", Shutter))
         ShowMessage(CannotOpen("shuter01.bmp"));
+    else
+        Shutter = TPictureControl::Drawable(Shutter); // once, for the three pads and the album
     MailManeger->hide();
     Music = std::make_unique<TMusicPlayer>(this);
 }

@@ -3,6 +3,7 @@
 #include "fonts.h"
 #include "showmessage.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -33,7 +34,9 @@ TInformation::TInformation(QWidget *parent) : QDialog(parent) {
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setGeometry(24, 24, 32, 32);
-    Image1->setPixmap(ProgramIcon().pixmap(32, 32));
+    // The program's icon, read once at start-up; read again only where nothing set it (tests).
+    const QIcon icon = QApplication::windowIcon().isNull() ? ProgramIcon() : QApplication::windowIcon();
+    Image1->setPixmap(icon.pixmap(32, 32));
 
     Label1 = new QLabel(QStringLiteral("daride"), this);
     Label1->setObjectName("Label1");

@@ -162,7 +162,9 @@ TEST_F(LetterpadTest, SetPaperStartsANewLetter) {
     Pad.WriteText(Euc("あ") + Br + Euc("い"));
     Pad.SetPaper(Filled(QSize(400, 30), Qt::gray));
     EXPECT_EQ(Pad.size(), QSize(400, 30));
-    EXPECT_EQ(Pad.PenY, 30 - Cell.Height - 4);
+    // The pen is placed in the font the paper came with, though the pad is written on later and
+    // the player chose a larger font in between: the first line stands as the paper set it.
+    Pad.TextFont.Font.setPointSize(Pad.TextFont.Font.pointSize() * 2);
     Pad.WriteText(Euc("う"));
     EXPECT_EQ(Pieces.back().second.topLeft(), QPoint(8, 30 + 8));
     EXPECT_EQ(Pad.Shown().size(), QSize(400, 30 + Strip()));

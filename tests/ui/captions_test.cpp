@@ -86,6 +86,8 @@ TEST(Captions, EveryCaptionOfEveryFormFitsInItsComponent) {
     TGame game;
     game.Write("title.mle", "<fileread end>");
     game.Start();
+    // The mail pages take their font when they are first shown; measured as the player sees them.
+    game.Main().MailManeger->show();
     // The story dialogs are made anew for each showing; one of each is measured here.
     TReceiveDialog receive(&game.Main());
     TSendDialog send(&game.Main());
