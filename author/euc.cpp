@@ -49,9 +49,9 @@ bool AppendFromEuc(std::string_view in, std::string &out) {
 }
 
 const char *CodeName(unsigned char command) {
-    static const char *names[] = {"{br}", "{p}",  "{w}",   "{pause}",
-                                  "{b}",  "{/b}", "{col}", "{/col}"};
-    return command >= 0xF0 && command <= 0xF7 ? names[command - 0xF0] : nullptr;
+    static const char *names[] = {"{br}", "{p}",  "{w}",   "{pause}", "{b}",
+                                  "{/b}", "{col}", "{/col}", "{line}"};
+    return command >= 0xF0 && command <= 0xF8 ? names[command - 0xF0] : nullptr;
 }
 
 std::string Hex(unsigned char byte) {

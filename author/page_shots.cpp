@@ -70,7 +70,10 @@ std::vector<TPageShots::TPage> TPageShots::Lay(const std::string &text) {
             ClearPage();
         }
     }
+    // The last page waits for its click with the mark showing, and stays as it was after it.
+    Views().ClickMark(true);
     pages.push_back(Page());
+    Views().ClickMark(false);
     return pages;
 }
 

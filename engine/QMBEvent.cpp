@@ -27,7 +27,9 @@ void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
     } else if (name == "clickwait"sv) {
         DispTelling();
         State.ClickFlag = false;
+        ClickMark(true);
         WaitUntil(State.ClickFlag, true, TWait::Click);
+        ClickMark(false);
     } else if (name == "meswinon"sv || name == "meswinoff"sv) {
         MesWinDisp(name == "meswinon"sv);
     } else if (name == "album"sv) {
@@ -61,6 +63,15 @@ void TQMBEvent::MesWinDisp(bool on) {
 
 void TQMBEvent::SyncMesWinDisp() {
     Host.SetMessageShow(MesWin);
+}
+
+void TQMBEvent::ClickMark(bool on) {
+    ClickMarkOn = on;
+    Host.DoSync([this] { SyncClickMark(); });
+}
+
+void TQMBEvent::SyncClickMark() {
+    Host.ClickWaitMark(ClickMarkOn);
 }
 
 void TQMBEvent::AlbumAdd(const std::string &file, const std::string &title) {

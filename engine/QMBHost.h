@@ -103,6 +103,9 @@ public:
     // Starts showing an event message; sets MessageBusy before it returns.
     virtual void ShowEventMessage(const std::string &text) = 0;
     virtual void SetMessageShow(bool on) = 0;
+    // The story waits for a click on the page in view ("clickwait"), or no longer does: the
+    // message views show the wait mark meanwhile.
+    virtual void ClickWaitMark(bool) {}
     // The script file is valid UTF-8 rather than EUC-JP, so its text shows as garbage; the story
     // goes on. Tells the player once and how to convert it; returns when the player has read it.
     virtual void ScriptLooksUtf8(const std::string &) {}

@@ -22,6 +22,9 @@ constexpr char BoldOn = '\xF4';
 constexpr char BoldOff = '\xF5';
 constexpr char ColourOn = '\xF6';
 constexpr char ColourOff = '\xF7';
+// Written by no tag: in a filed letter, where its text reached the pad anew and so began a line
+// of its own.
+constexpr char LetterLine = '\xF8';
 } // namespace QMBCode
 
 // The base of every script engine: it takes script text apart (the scanner), runs the tags that

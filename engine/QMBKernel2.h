@@ -35,6 +35,7 @@ public:
     using TQMBEngine::TQMBEngine;
 
     bool MesWin = false;
+    bool ClickMarkOn = false;
     // Where the last fileread of the section stands, as an error's trail would lead there.
     std::vector<std::size_t> FilereadTrail;
     std::string AlbumFile;
@@ -46,6 +47,8 @@ public:
 
     void MesWinDisp(bool on);
     void SyncMesWinDisp();
+    void ClickMark(bool on);
+    void SyncClickMark();
     void AlbumAdd(const std::string &file, const std::string &title);
     void SyncAlbumAdd();
 };

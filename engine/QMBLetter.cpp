@@ -22,6 +22,9 @@ std::string TQMBLetter::LetterTag(std::string_view &rest, const std::string &tag
 }
 
 void TQMBLetter::DoMesDisp() {
+    // Each flush begins a line of its own on the pad; the filed text marks where, so that the
+    // letter picked from its list is drawn as the pad drew it.
+    if (!LetterBody.empty()) LetterBody += {QMBCode::Lead, QMBCode::LetterLine};
     LetterBody += Telling;
     Host.WriteLetter(Pad, Telling);
 }

@@ -21,9 +21,12 @@ QImage TImage::Render(QRect area) const {
     if (Picture.isNull()) return shown;
     QPainter painter(&shown);
     painter.translate(-area.topLeft());
-    if (Stretch)
-        painter.drawImage(rect(), Picture);
-    else
+    if (Stretch) {
+        // A picture out of proportion is a wrong picture: it fits one way and leaves the other.
+        const QSize fitted = Picture.size().scaled(size(), Qt::KeepAspectRatio);
+        const QPoint corner((width() - fitted.width()) / 2, (height() - fitted.height()) / 2);
+        painter.drawImage(QRect(corner, fitted), Picture);
+    } else
         painter.drawImage(0, 0, Picture);
     return shown;
 }

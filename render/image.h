@@ -5,8 +5,9 @@
 #include <QImage>
 
 // An image control of a form: shows its picture from the top left corner at the picture's own
-// size, or stretched to fill the control. Outside the picture it shows the form's colour. A click
-// is reported to the form, which decides what it means.
+// size, or stretched as large as the control holds it in its own proportions, in the middle.
+// Outside the picture it shows the form's colour. A click is reported to the form, which decides
+// what it means.
 class TImage : public TPictureControl {
     Q_OBJECT
 

@@ -29,6 +29,7 @@ void TLetterpad::SetPaper(const QImage &bitmap) {
     PadWidth = bitmap.width();
     LetterHeight = 0;
     Append(TSheet{Drawable(bitmap), 0}, bitmap.height());
+    LineEndDue = false;
     Canvas.SetFont(TextFont);
     PenPlaced = false;
 }
@@ -49,11 +50,14 @@ void TLetterpad::AddSheet(const QImage &bitmap) {
     PenY += bitmap.height();
 }
 
+// Each text begins on a line of its own: the line it starts is one whose end is due, so a "br"
+// or "p" at its start ends the line before it once, as it would after a full line.
 void TLetterpad::WriteText(std::string_view text) {
-    NewLine();
+    LineEndDue = true;
     while (!text.empty()) {
         const std::string_view piece = CutPiece(text);
         if (Byte(piece, 0) != DisplayCode::Lead) {
+            TakeLineEnd();
             DrawPiece(piece);
         } else if (!text.empty()) {
             const unsigned char command = Byte(text, 0);
@@ -68,11 +72,16 @@ void TLetterpad::Command(unsigned char command) {
     if (TextFont.ApplyStyleCode(command, QColor(Qt::black))) return;
     switch (command) {
     case DisplayCode::LineBreak:
+        LineEndDue = false;
         NewLine();
         break;
     case DisplayCode::Paragraph:
+        LineEndDue = false;
         NewLine();
         DrawPiece(IndentSpace);
+        break;
+    case DisplayCode::LetterLine:
+        LineEndDue = true;
         break;
     default: // the waits mean nothing on paper
         break;
@@ -92,7 +101,13 @@ void TLetterpad::DrawPiece(std::string_view piece) {
 
 void TLetterpad::LineEnd(std::string_view text) {
     if (PenX <= RightLimit()) return;
-    if (text.empty() || !IsKinsoku(NextCharacter(text))) NewLine();
+    if (text.empty() || !IsKinsoku(NextCharacter(text))) LineEndDue = true;
+}
+
+void TLetterpad::TakeLineEnd() {
+    if (!LineEndDue) return;
+    LineEndDue = false;
+    NewLine();
 }
 
 // Appends one ruled strip, as tall as the font plus the gap, and moves the pen onto it.

@@ -20,6 +20,8 @@
 // The letter pad: a letter on ruled paper, a header picture at the top, the body written line by
 // line on ruled strips appended below, and a footer picture at the end. It breaks lines as the
 // message view does, but has no pages: the pad grows downwards for as long as the letter runs.
+// As on the view, a full line or the end of a text ends its line only once something is written
+// after it, so no ruled line is left empty that nobody meant to leave empty.
 //
 // The letter is kept as the steps that drew it (pictures pasted, strips ruled, pieces written)
 // and drawn from them where it is shown. A long letter as one bitmap would be tens of megabytes,
@@ -54,6 +56,10 @@ public:
     void SetPaper(const QImage &bitmap);
     // Writes all of the text, starting on a new ruled line.
     void WriteText(std::string_view text);
+    // The line is ended: what is written next begins a new ruled line. A "br" or "p" right after
+    // it ends the line once. Every text ends its line so: a full line, the end of a text and
+    // DisplayCode::LetterLine alike.
+    bool LineEndDue = false;
     // Appends the picture below the letter, at the left edge, at its own size.
     void AddSheet(const QImage &bitmap);
 
@@ -91,6 +97,7 @@ private:
     void Command(unsigned char command);
     void DrawPiece(std::string_view piece);
     void LineEnd(std::string_view text);
+    void TakeLineEnd();
     void NewLine();
     void PlacePen();
     void Append(TStep step, int height);

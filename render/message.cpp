@@ -1,5 +1,7 @@
 #include "message.h"
 
+#include <QPainter>
+
 namespace {
 
 const QString TwoSquares = QStringLiteral("■■");
@@ -36,6 +38,8 @@ void TMessage::SetBackground(const QImage &bitmap) {
     Canvas.SetFont(TextFont);
     PenX = Margin;
     PenY = Margin;
+    LineEndDue = false;
+    UnderClickMark = QImage();
 }
 
 void TMessage::Clear() {
@@ -44,10 +48,13 @@ void TMessage::Clear() {
     Canvas.SetFont(TextFont);
     PenX = Margin;
     PenY = Margin;
+    LineEndDue = false;
+    UnderClickMark = QImage();
     update();
 }
 
 std::string TMessage::PutText(std::string_view text) {
+    HideClickMark();
     Stopped = false;
     Waiting = false;
     std::string rest = Run(text);
@@ -60,8 +67,11 @@ std::string TMessage::PutText(std::string_view text) {
 
 std::string TMessage::Run(std::string_view text) {
     while (!text.empty()) {
+        const std::string_view unread = text;
         const std::string_view piece = CutPiece(text);
         if (Byte(piece, 0) != DisplayCode::Lead) {
+            // A full page: the piece begins the next one.
+            if (TakeLineEnd()) return std::string(unread);
             DrawPiece(piece);
         } else if (text.empty()) {
             return {}; // a lone code byte at the very end: nothing to act on
@@ -69,7 +79,9 @@ std::string TMessage::Run(std::string_view text) {
             const unsigned char command = Byte(text, 0);
             text.remove_prefix(1);
             if (command == DisplayCode::Pause) {
-                // The next page begins with an indent, and the line end is not tested.
+                // The page ends here, also after a full line. The next page begins with an
+                // indent, and the line end is not tested.
+                LineEndDue = false;
                 PageWait();
                 return std::string(IndentSpace) + std::string(text);
             }
@@ -85,10 +97,13 @@ void TMessage::Command(unsigned char command) {
     if (TextFont.ApplyStyleCode(command, QColor(Qt::white))) return;
     switch (command) {
     case DisplayCode::LineBreak:
+        // After a full line it ends that line, once.
+        LineEndDue = false;
         NewLine();
         break;
     case DisplayCode::Paragraph:
         // The indent is drawn even when the new line has filled the page; it does not carry over.
+        LineEndDue = false;
         NewLine();
         DrawPiece(IndentSpace);
         break;
@@ -110,11 +125,20 @@ void TMessage::DrawPiece(std::string_view piece) {
     PenX += width;
 }
 
-// A line ends once the pen has passed the right limit, unless the next character may not begin
-// a line: then it is drawn past the limit, and the test comes again after it.
+// A line is full once the pen has passed the right limit, unless the next character may not
+// begin a line: then it is drawn past the limit, and the test comes again after it. A full line
+// ends when something is drawn after it, so nothing that draws nothing can leave an empty line.
 void TMessage::LineEnd(std::string_view text) {
     if (PenX <= RightLimit()) return;
-    if (text.empty() || !IsKinsoku(NextCharacter(text))) NewLine();
+    if (text.empty() || !IsKinsoku(NextCharacter(text))) LineEndDue = true;
+}
+
+// Ends a full line before the next piece is drawn; true when that filled the page.
+bool TMessage::TakeLineEnd() {
+    if (!LineEndDue) return false;
+    LineEndDue = false;
+    NewLine();
+    return Stopped;
 }
 
 void TMessage::NewLine() {
@@ -124,10 +148,42 @@ void TMessage::NewLine() {
 }
 
 void TMessage::PageWait() {
-    const int x = Picture.width() - Canvas.TextWidth(WaitMark);
-    const int y = Picture.height() - Canvas.TextHeight();
-    Canvas.TextOut(x, y, WaitMark);
+    DrawWaitMark();
     Stopped = true;
+}
+
+void TMessage::DrawWaitMark() {
+    const QRect area = WaitMarkArea();
+    Canvas.TextOut(area.x(), area.y(), WaitMark);
+}
+
+QRect TMessage::WaitMarkArea() {
+    const int width = Canvas.TextWidth(WaitMark), height = Canvas.TextHeight();
+    return QRect(Picture.width() - width, Picture.height() - height, width, height);
+}
+
+void TMessage::ShowClickMark() {
+    if (!UnderClickMark.isNull() || Picture.isNull()) return;
+    // The mark's glyph may reach beyond its cell: a cell's height around it is kept.
+    const QRect area = WaitMarkArea();
+    const QRect kept = area.adjusted(-area.height(), -area.height(), 0, 0) & Picture.rect();
+    UnderClickMark = Picture.copy(kept);
+    UnderClickMark.setOffset(kept.topLeft());
+    DrawWaitMark();
+    Canvas.End();
+    update();
+}
+
+void TMessage::HideClickMark() {
+    if (UnderClickMark.isNull()) return;
+    Canvas.End();
+    {
+        QPainter painter(&Picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(UnderClickMark.offset(), UnderClickMark);
+    }
+    UnderClickMark = QImage();
+    update();
 }
 
 int TMessage::RightLimit() {
@@ -160,4 +216,14 @@ std::string TMessagePair::GoOnPage(std::string_view rest) {
 void TMessagePair::ClearPage() {
     Main.Clear();
     Window.Clear();
+}
+
+void TMessagePair::ClickMark(bool on) {
+    for (TMessage *view : {&Main, &Window}) {
+        if (view->size().isEmpty()) continue; // the window's view without its background
+        if (on)
+            view->ShowClickMark();
+        else
+            view->HideClickMark();
+    }
 }

@@ -18,7 +18,8 @@
 // picture, broken into lines so that no line begins with a small kana or a closing mark. When a
 // page is full or the text asks for a page wait it shows "▼" and hands back what it has not drawn.
 // At a wait code ("w") it stops too, without the mark: whoever drives it waits, then hands the
-// rest back to go on where it stopped.
+// rest back to go on where it stopped. A line that fills the width ends only once something is
+// drawn after it, so a full line never leaves an empty line or an empty page behind it.
 class TMessage : public TPictureControl {
     Q_OBJECT
     Q_PROPERTY(bool IsMessage MEMBER IsMessage)
@@ -38,6 +39,9 @@ public:
     bool Stopped = false;
     // The last call stopped at a wait code: the page goes on with the rest after the wait.
     bool Waiting = false;
+    // The line is full: the next piece drawn begins the next line. A "br" or "p" ends it once, a
+    // "pause" ends the page, and text that ends here leaves it as it is.
+    bool LineEndDue = false;
     TE2Uni Converter;
     TTextFont TextFont;
 
@@ -51,6 +55,10 @@ public:
     // met; returns what is left, with "▼" showing, or nothing when all of it was drawn. A wait
     // code ends the call too, with Waiting set and no mark: the rest is what follows the code.
     std::string PutText(std::string_view text);
+    // Shows "▼" while the player's click is awaited on a page that has no more to come, and takes
+    // it away again, leaving the page as it was: text may go on on it.
+    void ShowClickMark();
+    void HideClickMark();
 
     static bool IsKinsoku(std::string_view piece) { return IsKinsokuPiece(piece); }
 
@@ -60,13 +68,17 @@ protected:
 private:
     QImage Picture; // what the view shows: the background and the text drawn on it
     TCanvas Canvas;
+    QImage UnderClickMark; // what the click mark covers while it shows; null when it does not
 
     std::string Run(std::string_view text);
     void Command(unsigned char command);
     void DrawPiece(std::string_view piece);
     void LineEnd(std::string_view text);
+    bool TakeLineEnd();
     void NewLine();
     void PageWait();
+    void DrawWaitMark();
+    QRect WaitMarkArea();
     int RightLimit();
     int BottomLimit();
     int LinePitch();
@@ -84,6 +96,8 @@ public:
     // The same page after a wait.
     std::string GoOnPage(std::string_view rest);
     void ClearPage();
+    // The page waits for the player's click with nothing more to come on it, or no longer does.
+    void ClickMark(bool on);
 
 private:
     TMessage &Main;

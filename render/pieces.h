@@ -17,6 +17,9 @@ constexpr unsigned char BoldOn = 0xF4;    // "b"
 constexpr unsigned char BoldOff = 0xF5;   // "/b"
 constexpr unsigned char ColourOn = 0xF6;  // "col"
 constexpr unsigned char ColourOff = 0xF7; // "/col"
+// Written by no tag: where a filed letter's text was handed to its pad anew, which began a line
+// of its own there. The letter pad ends its line at it; the message view ignores it.
+constexpr unsigned char LetterLine = 0xF8;
 } // namespace DisplayCode
 
 // The full-width space that indents a paragraph, in EUC-JP.

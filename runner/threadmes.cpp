@@ -34,7 +34,7 @@ void TEventMessage::Execute() {
             Story.DoSync([this] { SyncClearPage(); });
         }
     }
-    WaitForClick();
+    WaitForLastClick();
 }
 
 // A page with wait codes is drawn a part at a time, with one pause after each part. A click in a pause
@@ -71,6 +71,14 @@ void TEventMessage::SyncGoOnPage() {
 
 void TEventMessage::SyncClearPage() {
     Pages.ClearPage();
+}
+
+// The last page has no mark of its own: it gets one for as long as the click is awaited, and the
+// page stays as it was, as the next message may go on on it.
+void TEventMessage::WaitForLastClick() {
+    Story.DoSync([this] { Pages.ClickMark(true); });
+    WaitForClick();
+    Story.DoSync([this] { Pages.ClickMark(false); });
 }
 
 void TEventMessage::WaitForClick() {

@@ -27,6 +27,9 @@ public:
     virtual TPageRest GoOnPage(const std::string &rest) = 0;
     // Clears both message views for the next page.
     virtual void ClearPage() = 0;
+    // The last page waits for the player's click, or no longer does: the wait mark shows on it
+    // meanwhile, as on a page with more to come.
+    virtual void ClickMark(bool on) = 0;
 };
 
 // What the event message thread waits for now.
@@ -64,6 +67,7 @@ private:
     void SyncGoOnPage();
     void SyncClearPage();
     void WaitForClick();
+    void WaitForLastClick();
 
     TStory &Story;
     TStoryState &State;

@@ -255,6 +255,14 @@ void TDorazuMain::ClearPage() {
     MessageViews().ClearPage();
 }
 
+void TDorazuMain::ClickMark(bool on) {
+    MessageViews().ClickMark(on);
+}
+
+void TDorazuMain::ClickWaitMark(bool on) {
+    MessageViews().ClickMark(on);
+}
+
 TMessagePair TDorazuMain::MessageViews() const {
     return {*MainMessage, *MessageWindow->WinMessage};
 }

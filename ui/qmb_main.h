@@ -158,6 +158,7 @@ public:
     void MIDIPlayerRequest(const std::string &name) override;
     void ShowEventMessage(const std::string &text) override;
     void SetMessageShow(bool on) override;
+    void ClickWaitMark(bool on) override;
     void ScriptLooksUtf8(const std::string &file) override;
     void AddAlbum(const std::string &file, const std::string &title) override;
     void SetMailVisible(bool visible) override;
@@ -183,6 +184,7 @@ public:
     TPageRest ShowPage(const std::string &text) override;
     TPageRest GoOnPage(const std::string &rest) override;
     void ClearPage() override;
+    void ClickMark(bool on) override;
 
     // What the box that tells the player the story ended on an error says first; the file and the
     // reason follow, as the story thread's line on stderr gives them.

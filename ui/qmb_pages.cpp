@@ -242,7 +242,8 @@ void TDorazuMain::AlbumSelectChange(int index) {
 }
 
 void TDorazuMain::AlbumSwitchClick() {
-    // Checked: the picture at its own size from the top left, scrolled; else stretched to fit.
+    // Checked: the picture at its own size from the top left, scrolled; else made to fit, in its
+    // own proportions.
     const bool full = AlbumSwitch->isChecked();
     Album1->setFixedSize(full ? QSize(640, 480) : QSize(413, 309));
     Album1->SetStretch(!full);

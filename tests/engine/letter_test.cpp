@@ -19,7 +19,7 @@ TEST(Receive, OpensWritesAndFilesALetter) {
         Lines({"notice 郵便が届きました", "mail pages shown", "mailbox page",
                "postletter paper header.bmp", "postletter write こんにちは{br}あなたさん",
                "postletter sheet foot2.bmp", "postletter write また書きます",
-               "filed mailbox 春の便り header.bmp foot2.bmp: こんにちは{br}あなたさんまた書きます",
+               "filed mailbox 春の便り header.bmp foot2.bmp: こんにちは{br}あなたさん{line}また書きます",
                "end"}));
 }
 
@@ -73,7 +73,7 @@ TEST(Send, ComposesConfirmsAndPostsALetter) {
                "choices 1 うれしい | 2 さびしい", "take 1", "writeing write とてもうれしいです。",
                "writeing sheet footer.bmp", "press 手紙を送る", "confirm 手紙を送る",
                "filed posted お返事 header.bmp footer.bmp: "
-               "{p}お手紙ありがとう。とてもうれしいです。",
+               "{p}お手紙ありがとう。{line}とてもうれしいです。",
                "writeing paper shuter01.bmp", "end"}));
 }
 

@@ -15,7 +15,7 @@ const std::string Code(unsigned char command) {
     return std::string("\xFF") + char(command);
 }
 const std::string Br = Code(0xF0), P = Code(0xF1), W = Code(0xF2), Pause = Code(0xF3);
-const std::string Col = Code(0xF6), EndCol = Code(0xF7);
+const std::string Col = Code(0xF6), EndCol = Code(0xF7), LetterLine = Code(0xF8);
 
 const QColor Maroon(0x80, 0, 0);
 const QColor HeaderColour(200, 220, 255);
@@ -67,13 +67,24 @@ TEST_F(LetterpadTest, HeightIsHeaderAndOneStripALineAndFooter) {
     };
     const Case cases[] = {
         {"no text joins header and footer", {}, 0},
-        {"an empty text still takes a strip", {""}, 1},
+        {"an empty text takes no strip", {""}, 0},
+        {"a style code alone takes no strip", {Col + EndCol}, 0},
+        {"a line break alone leaves an empty line", {Br}, 1},
         {"one character", {Euc("あ")}, 1},
         {"two line breaks leave an empty line", {Euc("あ") + Br + Br + Euc("い")}, 3},
         {"a paragraph", {Euc("あ") + P + Euc("い")}, 2},
-        {"a full line ends with an empty strip", {Repeat("あ", PerLine())}, 2},
-        {"a full line with a hanging full stop", {Repeat("あ", PerLine()) + Euc("。")}, 2},
+        {"a full line ends there", {Repeat("あ", PerLine())}, 1},
+        {"a full line with a hanging full stop", {Repeat("あ", PerLine()) + Euc("。")}, 1},
+        {"a full line, then a line break", {Repeat("あ", PerLine()) + Br + Euc("い")}, 2},
+        {"a full line, then two line breaks", {Repeat("あ", PerLine()) + Br + Br + Euc("い")}, 3},
+        {"a full line, then a paragraph", {Repeat("あ", PerLine()) + P + Euc("い")}, 2},
         {"each call starts a line of its own", {Euc("あ"), Euc("い")}, 2},
+        {"a call after a full line", {Repeat("あ", PerLine()), Euc("い")}, 2},
+        {"a paragraph begins a call", {Euc("あ"), P + Euc("い")}, 2},
+        {"a line break begins a call", {Euc("あ"), Br + Euc("い")}, 2},
+        {"the mark of a new call in a filed letter", {Euc("あ") + LetterLine + Euc("い")}, 2},
+        {"the mark after a full line", {Repeat("あ", PerLine()) + LetterLine + Euc("い")}, 2},
+        {"the mark, then a paragraph", {Euc("あ") + LetterLine + P + Euc("い")}, 2},
         {"waits are nothing on paper", {Euc("あ") + W + Euc("い") + Pause + Euc("う")}, 1},
         {"a lone code byte at the end is ignored", {Euc("あ") + "\xFF"}, 1},
     };
@@ -102,7 +113,7 @@ TEST_F(LetterpadTest, WaitsLeaveNoTraceInTheText) {
 
 // The ruled line is two pixels of BorderLine ending at y = strip − 3, from x = 6 to width − 6.
 TEST_F(LetterpadTest, TheRuledLineLiesThreeAboveTheStripsBottom) {
-    Pad.WriteText("");
+    Pad.WriteText(Br);
     const QImage shown = Pad.Shown();
     const int ruleY = StripTop(0) + Strip() - 3;
     const QRect rule(6, ruleY - 1, 585 - 12, 2);
@@ -198,4 +209,35 @@ TEST(TLetterpadStart, StartsWithTheLettersFontAndABlackRule) {
     EXPECT_EQ(pad.BorderLine, Maroon);
     pad.WriteText(Euc("あ")); // before any paper: nothing to draw on, and nothing breaks
     EXPECT_EQ(pad.width(), 0);
+}
+
+// A filed letter is drawn again in one call, its texts joined with the mark of a new call: it
+// looks as the pad looked after the texts had come one call each.
+TEST_F(LetterpadTest, ALetterDrawnAgainFromItsJoinedTextLooksAsItWasWritten) {
+    const std::vector<std::vector<std::string>> letters = {
+        {Euc("あ"), Euc("い")},
+        {Repeat("あ", PerLine()), Euc("い")},
+        {Repeat("あ", PerLine()) + Euc("。"), Euc("い")},
+        {Euc("あ"), P + Euc("い"), Br + Euc("う")},
+        {Repeat("あ", PerLine()), P + Euc("い"), Repeat("う", PerLine() + 3)},
+        {Col + Euc("あ"), Euc("い") + EndCol + Br, Br + Euc("う")},
+        {Euc("あ") + W, Pause + Euc("い")},
+    };
+    for (const std::vector<std::string> &texts : letters) {
+        std::string joined;
+        for (const std::string &text : texts)
+            joined += (joined.empty() ? "" : LetterLine) + text;
+        SCOPED_TRACE(Readable(joined));
+        TLetterpad written, again;
+        for (TLetterpad *pad : {&written, &again}) {
+            pad->BorderLine = Maroon;
+            pad->SetPaper(Filled(HeaderSize, HeaderColour));
+        }
+        for (const std::string &text : texts)
+            written.WriteText(text);
+        again.WriteText(joined);
+        for (TLetterpad *pad : {&written, &again})
+            pad->AddSheet(Filled(FooterSize, FooterColour));
+        EXPECT_EQ(again.Shown(), written.Shown());
+    }
 }

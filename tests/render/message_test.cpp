@@ -93,12 +93,102 @@ TEST_F(MessageTest, APageHoldsTheLinesAndCharactersOfTheLayout) {
     EXPECT_EQ(WhitePixels(shown, CellAt(0, PerLine())), 0);
 }
 
-// When the last character of the text passes the limit on the page's last line, the new line
-// still fills the page: the mark shows although nothing is left.
-TEST_F(MessageTest, TheLastCharacterFillingThePageShowsTheMarkWithAnEmptyRest) {
-    EXPECT_EQ(View.PutText(Repeat("あ", PerLine() * Lines())), "");
+// A page whose last line is full, then what follows: the full line ends only when something is
+// drawn after it, so the page waits only when there is more to show, and the next page begins
+// with what comes next, never empty.
+TEST_F(MessageTest, AFullLastLineWaitsOnlyForMoreToShow) {
+    struct Case {
+        const char *name;
+        std::string tail;
+        bool waits;          // the page is full and shows the mark
+        std::string rest;    // what the next page begins with
+    };
+    const Case cases[] = {
+        {"the text ends there", "", false, ""},
+        {"a style code ends it", Col + EndCol, false, ""},
+        {"a pause", Pause + Euc("い"), true, Euc("　い")},
+        {"a pause at the end", Pause, true, Euc("　")},
+        {"a line break", Br + Euc("い"), true, Euc("い")},
+        {"a character", Euc("い"), true, Euc("い")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        View.Clear();
+        const std::string rest = View.PutText(Repeat("あ", PerLine() * Lines()) + test.tail);
+        EXPECT_EQ(rest, test.rest);
+        EXPECT_EQ(View.Stopped, test.waits);
+        EXPECT_EQ(MarkShows(), test.waits);
+    }
+}
+
+// A full line in the middle of a page, then a code and a character: where the character lands.
+// A "br" or "p" ends the full line once; a second "br" is the author's empty line.
+TEST_F(MessageTest, ALineBreakAfterAFullLineEndsItOnce) {
+    struct Case {
+        const char *name;
+        std::string tail;
+        std::vector<std::pair<const char *, QPoint>> pieces; // after the full line, (column, line)
+    };
+    const Case cases[] = {
+        {"br", Br + Euc("い"), {{"い", {0, 1}}}},
+        {"br twice", Br + Br + Euc("い"), {{"い", {0, 2}}}},
+        {"p keeps its indent", P + Euc("い"), {{"　", {0, 1}}, {"い", {1, 1}}}},
+        {"a colour code, then a character", Col + Euc("い") + EndCol, {{"い", {0, 1}}}},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        View.Clear();
+        Pieces.clear();
+        EXPECT_EQ(View.PutText(Repeat("あ", PerLine()) + test.tail), "");
+        EXPECT_FALSE(View.Stopped);
+        ASSERT_EQ(Pieces.size(), PerLine() + test.pieces.size());
+        for (std::size_t at = 0; at < test.pieces.size(); ++at) {
+            const auto &[text, cell] = test.pieces[at];
+            EXPECT_EQ(Pieces[PerLine() + at].first, QString::fromUtf8(text)) << at;
+            EXPECT_EQ(Pieces[PerLine() + at].second, PieceAt(cell.y(), cell.x())) << at;
+        }
+    }
+}
+
+// A full line before a wait: the rest after the wait begins the next line, and when the line was
+// the page's last, the next page.
+TEST_F(MessageTest, AFullLineStaysFullOverAWait) {
+    std::string rest = View.PutText(Repeat("あ", PerLine()) + W + Euc("い"));
+    ASSERT_TRUE(View.Waiting);
+    EXPECT_EQ(View.PutText(rest), "");
+    EXPECT_EQ(Pieces.back().second, PieceAt(1, 0));
+
+    View.Clear();
+    rest = View.PutText(Repeat("あ", PerLine() * Lines()) + W + Euc("い"));
+    ASSERT_TRUE(View.Waiting);
+    EXPECT_FALSE(MarkShows());
+    EXPECT_EQ(View.PutText(rest), Euc("い"));
     EXPECT_TRUE(View.Stopped);
     EXPECT_TRUE(MarkShows());
+}
+
+// The mark of a last page shows while its click is awaited and goes again without a trace: the
+// next message goes on on the same page.
+TEST_F(MessageTest, TheClickMarkComesAndGoesLeavingThePage) {
+    View.PutText(Euc("あい"));
+    const QImage page = View.Shown();
+    View.ShowClickMark();
+    EXPECT_TRUE(MarkShows());
+    View.ShowClickMark(); // shown once: hiding it then leaves the page as it was
+    View.HideClickMark();
+    EXPECT_FALSE(MarkShows());
+    EXPECT_EQ(View.Shown(), page);
+
+    View.ShowClickMark();
+    EXPECT_EQ(View.PutText(Euc("う")), "");
+    EXPECT_FALSE(MarkShows());
+    EXPECT_EQ(Pieces.back().second, PieceAt(0, 2));
+
+    View.ShowClickMark();
+    View.Clear();
+    EXPECT_EQ(PixelsNotOf(View.Shown(), View.Shown().rect(), Qt::black), 0);
+    View.HideClickMark(); // after a clear there is nothing to put back
+    EXPECT_EQ(PixelsNotOf(View.Shown(), View.Shown().rect(), Qt::black), 0);
 }
 
 TEST_F(MessageTest, PutTextGoesOnWhereThePreviousCallStopped) {

@@ -45,6 +45,12 @@ bool Listed(TDorazuMain *main, const std::string &name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// The height of one ruled strip of the pad: the height of its font and the gap.
+int LetterStrip(const TLetterpad *pad) {
+    const QFontMetrics metrics(pad->TextFont.Font);
+    return metrics.ascent() + metrics.descent() + TLetterpad::StripGap;
+}
+
 // The player goes to the writing desk and presses the button there.
 void PressOnDesk(TDorazuMain *main, QPushButton *button) {
     main->MailManeger->setCurrentWidget(main->TabWrite);
@@ -93,13 +99,55 @@ TEST(Letters, ReceivedLetterComesAfterTheNoticeAndIsFiledAfterReadDone) {
     EXPECT_EQ(main->ReceiveSelect->itemText(0), "春の便り");
     EXPECT_EQ(main->ReceiveSelect->currentIndex(), -1);
     EXPECT_GT(main->PostLetter->height(), beforeReadDone);
-    EXPECT_EQ(Text(main->Record->Received[0].Body), "はじめまして。{br}元気ですか。またね。");
+    EXPECT_EQ(Text(main->Record->Received[0].Body), "はじめまして。{br}元気ですか。{line}またね。");
     EXPECT_TRUE(game.Answers.Done());
     EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
 }
 
 // A send section with three choices, each dropped on another target; before the first, a drop
 // elsewhere and a drop from a tile's rim choose nothing.
+// Picked from its list, a letter looks as its pad did when its section ended: every text that
+// reached the pad began a line of its own there, and a "p" after a choice is one paragraph in both.
+TEST(Letters, AFiledLetterLooksAsItsPadDidWhenItsSectionEnded) {
+    TLetterGame game;
+    QImage received, sent;
+    game.Answers.Expect("ReceiveDialog", [](QWidget *dialog) { ClickButton(dialog, "開封する"); });
+    game.Answers.Expect("SendDialog", [](QWidget *dialog) { ClickButton(dialog, "つづく"); });
+    game.Answers.Expect("SendAccept", [&](QWidget *dialog) {
+        sent = game.Main->Writeing->Shown();
+        ClickButton(dialog, "手紙を送る");
+    });
+    game.Play("<ml_receive><title>便り</title>はじめまして。<footer footer.bmp>"
+              "<readdone></ml_receive>"
+              "<ml_send><title>返事</title>お手紙ありがとう。"
+              "<select a><item 1>はい</item></select><p>元気です。"
+              "<select b><item 2>いいえ</item></select>またね。</ml_send><fileread end>");
+    TDorazuMain *main = game.Main;
+    ASSERT_TRUE(Until([&] { return !main->ReceiveDone->isHidden(); }));
+    received = main->PostLetter->Shown();
+    QTest::mouseClick(main->ReceiveDone, Qt::LeftButton);
+    ASSERT_TRUE(Until([&] { return !main->StartWrite->isHidden(); }));
+    PressOnDesk(main, main->StartWrite);
+    for (int choice = 0; choice < 2; ++choice) {
+        ASSERT_TRUE(Until([&] { return game.Selecter->isVisible(); }));
+        std::unique_ptr<QMimeData> tile(TSelecter::DragData(game.Selecter->Label1));
+        EXPECT_TRUE(DropOn(main->Writeing, *tile));
+    }
+    ASSERT_TRUE(Until([&] { return !main->SendWrite->isHidden(); }));
+    PressOnDesk(main, main->SendWrite);
+    ASSERT_TRUE(Until([&] { return main->SendSelect->count() == 1; }));
+
+    emit main->ReceiveSelect->activated(0);
+    EXPECT_EQ(main->PostLetter->Shown(), received);
+    emit main->SendSelect->activated(0);
+    EXPECT_EQ(main->CarbonCopy->Shown(), sent);
+    // Three texts reached the pad, the second one beginning with its paragraph: three lines.
+    EXPECT_EQ(sent.height(), TLetterGame::HeaderHeight + 3 * LetterStrip(main->Writeing) +
+                                 TLetterGame::FooterHeight);
+    EXPECT_TRUE(game.Answers.Done());
+    EXPECT_TRUE(game.Answers.Unexpected.isEmpty());
+}
+
 TEST(Letters, ChoicesDroppedOnEachTargetSteerTheReply) {
     TLetterGame game;
     game.Answers.Expect("SendDialog", [](QWidget *dialog) {
@@ -226,7 +274,7 @@ TEST(Letters, RewriteRestoresTheStoryAndFilesTheAcceptedAttempt) {
 
     ASSERT_TRUE(Until([&] { return main->SendSelect->count() == 1; }));
     EXPECT_EQ(secondResult, TDoSendAccept::Send);
-    EXPECT_EQ(Text(main->Record->Sent[0].Body), "はじめに。二");
+    EXPECT_EQ(Text(main->Record->Sent[0].Body), "はじめに。{line}二");
     EXPECT_EQ(Parameter(main, "pick"), 2);
     EXPECT_EQ(Parameter(main, "count"), 6);
     EXPECT_EQ(Parameter(main, "one"), 0);
@@ -328,10 +376,11 @@ TEST(Letters, WriteButtonsHideEachOther) {
     EXPECT_EQ(main->SendWrite->text(), "手紙を送る");
 }
 
-TEST(Letters, AlbumShowsPicturesAtTheirSizeOrStretched) {
+TEST(Letters, AlbumShowsPicturesAtTheirSizeOrFittedInProportion) {
     TLetterGame game;
     const QColor picture(0xC0, 0x40, 0x20);
     game.WritePicture("moon.bmp", {320, 240}, picture);
+    game.WritePicture("tower.bmp", {100, 300}, picture);
     game.MakeForms();
     TDorazuMain *main = game.Main;
     main->SetMailVisible(true);
@@ -359,7 +408,19 @@ TEST(Letters, AlbumShowsPicturesAtTheirSizeOrStretched) {
     ASSERT_FALSE(main->AlbumSwitch->isChecked());
     EXPECT_EQ(main->Album1->size(), QSize(413, 309));
     EXPECT_EQ(ShownAt(main->Album1, 0, 0), picture);
-    EXPECT_EQ(ShownAt(main->Album1, 412, 308), picture);
+    EXPECT_EQ(ShownAt(main->Album1, 411, 308), picture); // 412 × 309 is 4:3
+
+    // A tall picture fills the height, as wide as its proportions make it, in the middle.
+    main->AddAlbum("tower.bmp", "tower");
+    emit main->AlbumSelect->activated(1);
+    const int width = 100 * 309 / 300, left = (413 - width) / 2;
+    for (int y : {0, 154, 308}) {
+        EXPECT_EQ(ShownAt(main->Album1, left + 1, y), picture) << y;
+        EXPECT_EQ(ShownAt(main->Album1, left + width - 2, y), picture) << y;
+        EXPECT_NE(ShownAt(main->Album1, left - 2, y), picture) << y;
+        EXPECT_NE(ShownAt(main->Album1, left + width + 1, y), picture) << y;
+    }
+    emit main->AlbumSelect->activated(0);
 
     // A picture that has gone: the box names it, the image keeps what it showed.
     std::filesystem::remove(game.Dir.Path / "moon.bmp");

@@ -107,6 +107,9 @@ TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
         {"text after clickwait", "まえの文<clickwait>あとの文<br>もう一行"},
         {"pause at a page end", "一行目<br>二行目<br>三行目<br>四行目<pause>つぎのページ"},
         {"a long text over pages", fullLine + fullLine + fullLine + fullLine + fullLine + "おわり"},
+        {"a line that exactly fills the width, then p", fullLine + "<p>つぎの段落"},
+        {"a full last line, then pause", "一行目<br>二行目<br>三行目<br>" + fullLine + "<pause>つぎ"},
+        {"text that ends at the end of a page", fullLine + fullLine + fullLine + fullLine},
     };
     for (const TPageCase &test : cases) {
         SCOPED_TRACE(test.Name);
@@ -128,16 +131,21 @@ TEST(Pages, EachPageOfTheToolIsThePageTheGameShowsAtThatClick) {
             EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32),
                       played[page].convertToFormat(QImage::Format_RGB32));
         }
-        // The game's last page stays up until the story ends: nothing more to click.
+        // The game's last page stays up until the story ends: nothing more to click, and its
+        // wait mark has gone with the click.
         EXPECT_TRUE(TGame::WaitFor([&] {
             return game.Main().Record->LastWait == TWait::MessageRead || !game.Main().EventThread ||
                    !game.Main().EventThread->isRunning();
         }));
+        EXPECT_TRUE(TGame::WaitFor([&] {
+            return !game.Main().EventThread || !game.Main().EventThread->isRunning();
+        }));
+        EXPECT_NE(game.MessageWindow().WinMessage->Shown(), played.back());
     }
 }
 
-// The line the full line leaves behind is a line of its own, blank, as the player sees it.
-TEST(Pages, AFullLineFollowedByABreakShowsABlankLine) {
+// A break right after a full line ends that line once: no blank line.
+TEST(Pages, AFullLineFollowedByABreakShowsNoBlankLine) {
     const int fill = CharactersToFillALine();
     std::string fullLine;
     for (int count = 0; count < fill; ++count)
@@ -155,9 +163,7 @@ TEST(Pages, AFullLineFollowedByABreakShowsABlankLine) {
     for (const std::string &line : lines)
         if (line.rfind(R"({"type":"page")", 0) == 0) pages += line + "\n";
     EXPECT_EQ(pages, R"({"type":"page","lines":[")" + fullLine +
-                         R"(","","つぎ","みじかい"]})"
-                         "\n"
-                         R"({"type":"page","lines":["おわり"]})"
+                         R"(","つぎ","みじかい","おわり"]})"
                          "\n");
 }
 
