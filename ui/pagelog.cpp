@@ -71,5 +71,8 @@ QImage TPageLog::Render(const TPage &page, QSize size, QColor background) {
     std::string rest = view.PutText(page.Text);
     while (view.Waiting && !rest.empty())
         rest = view.PutText(rest);
+    // Every page ended waiting for the player's click, with its mark: a full page has it drawn,
+    // the last page of a message shows it until the click.
+    if (rest.empty()) view.ShowClickMark();
     return view.Shown();
 }
