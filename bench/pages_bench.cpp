@@ -93,8 +93,25 @@ std::size_t HeapInUse() {
     return heap.uordblks + heap.hblkhd;
 }
 
-// One event message of that many pages, each two short paragraphs, played with --pages: the
-// most heap in use while its page lines come out, and its growth over the heap before the run.
+// The most heap in use while qmb-play plays the scenario, over the heap before it.
+std::size_t RunHeap(bool pages, std::size_t &laid) {
+    TQMBPlay play;
+    play.Pages = pages;
+    laid = 0;
+    const std::size_t before = HeapInUse();
+    std::size_t peak = before;
+    play.Output = [&](const std::string &line) {
+        laid += line.rfind(R"({"type":"page")", 0) == 0;
+        peak = std::max(peak, HeapInUse());
+    };
+    play.PlayOnce();
+    return peak - before;
+}
+
+// One event message of that many pages, each two short paragraphs, played with --pages and
+// without. The engine holds the script and the message whole, as the game does, so that part
+// grows with the pages either way; what --pages adds over the plain run of the same message is
+// what laying out holds, which streaming keeps to one page: the same at 20,000 pages as at 2,000.
 // scripts/bench.sh turns glibc's thread cache off, so freed blocks count as free.
 void PagesMemory(benchmark::State &state) {
     const int pages = int(state.range(0));
@@ -104,21 +121,15 @@ void PagesMemory(benchmark::State &state) {
         script += "第" + std::to_string(page) + "頁。夕暮れの空が、ゆっくりと藍色に染まっていく。<p>"
                   "風が窓を鳴らした。<pause>";
     dir.Write("title.mle", script + "</ml_event><fileread end>");
-    std::size_t before = 0, peak = 0, laid = 0;
+    std::size_t plain = 0, laidOut = 0, laid = 0;
     for (auto _ : state) {
-        TQMBPlay play;
-        play.Pages = true;
-        laid = 0;
-        before = peak = HeapInUse();
-        play.Output = [&](const std::string &line) {
-            laid += line.rfind(R"({"type":"page")", 0) == 0;
-            peak = std::max(peak, HeapInUse());
-        };
-        play.PlayOnce();
+        plain = RunHeap(false, laid);
+        laidOut = RunHeap(true, laid);
     }
     state.counters["pages"] = double(laid);
-    state.counters["heap_bytes"] = double(peak);
-    state.counters["growth_bytes"] = double(peak - before);
+    state.counters["heap_bytes"] = double(laidOut);
+    state.counters["plain_heap_bytes"] = double(plain);
+    state.counters["added_bytes"] = double(laidOut) - double(plain);
 }
 BENCHMARK(PagesMemory)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
