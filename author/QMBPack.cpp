@@ -183,7 +183,9 @@ bool TQMBPack::Pack() {
     if (failure) Errors.push_back(Source.string() + ": " + failure.message());
     if (!Errors.empty()) return false;
     for (const auto &[name, bytes] : files) {
-        TSaveFile::Write((Target / name).string(), bytes); // whole or not at all
+        // Whole or not at all, and readable as any file the author makes: a packed story is
+        // installed and shared.
+        TSaveFile::Write((Target / name).string(), bytes, TSaveFile::TMode::Shared);
         Written.push_back(name);
     }
     return true;

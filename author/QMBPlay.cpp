@@ -1,12 +1,15 @@
 #include "QMBPlay.h"
 
+#include "QMBFolder.h"
 #include "QMBKernel2.h"
 #include "QMBLint.h"
 #include "bitmap.h"
 #include "euc.h"
 #include "json.h"
+#include "midifile.h"
 #include "page_shots.h"
 #include "scripted_player.h"
+#include "shots_index.h"
 
 #include <QImage>
 
@@ -47,8 +50,17 @@ public:
     std::set<std::pair<std::string, int>> AreasRun;
     // The game's views, when the run lays out its pages; shots go to ShotsDir, named by ShotName.
     std::unique_ptr<TPageShots> Shots;
+    bool LayPages = false; // each message laid out a page at a time; without, the pads alone draw
     std::string ShotsDir;
     std::string ShotName = "run";
+    // What the game would tell the player in a box, as a fault of the scenario: a picture or a
+    // tune that can't be opened (and why), a script file that looks like UTF-8. The path fails.
+    std::vector<std::string> Notices;
+    // Each message drawn while the message display was off: pages the player clicks through unseen.
+    std::vector<std::string> Hidden;
+    // The letters filed, as the game's lists hold them, each with its lines as its pad drew them.
+    std::vector<std::string> Letters;
+    TShotsIndex *Index = nullptr; // told of each picture written and each phrase taken
 
     TPathPlayer() {
         KeepLines = false; // the lines go out as they come; only the last one is looked at
@@ -72,6 +84,10 @@ public:
         }
     }
     bool AreasWanted() const override { return Coverage; }
+    void ScriptLooksUtf8(const std::string &file) override {
+        TScriptedPlayer::ScriptLooksUtf8(file);
+        Notices.push_back(file + " looks like UTF-8; scripts are EUC-JP");
+    }
     void AreaRan(const std::string &fileName, int line) override {
         AreasRun.insert({fileName, line});
     }
@@ -104,6 +120,7 @@ public:
         if (reason == TWait::Choice && !Drops.empty()) {
             Chosen.push_back(Drops.front());
             Taken.push_back(Phrase(Drops.front()));
+            if (Index) Index->Choice(Drops.front(), PhraseText(Drops.front()));
         }
         TScriptedPlayer::Sleep(reason, milliseconds);
     }
@@ -127,9 +144,16 @@ public:
         for (const TAlbumPicture &picture : Run.Album)
             album.push_back("{\"file\":" + JsonString(picture.File) +
                             ",\"title\":" + JsonString(Readable(picture.Title)) + "}");
+        std::vector<std::string> hidden, notices;
+        for (const std::string &text : Hidden)
+            hidden.push_back(JsonString(text));
+        for (const std::string &notice : Notices)
+            notices.push_back(JsonString(notice));
         return ",\"taken\":" + list(Taken) + ",\"parameters\":" + ParameterValues() +
                ",\"received\":" + list(titles(Run.Received)) +
-               ",\"sent\":" + list(titles(Run.Sent)) + ",\"album\":" + list(album);
+               ",\"sent\":" + list(titles(Run.Sent)) + ",\"album\":" + list(album) +
+               ",\"letters\":" + list(Letters) + ",\"hidden\":" + list(hidden) +
+               ",\"notices\":" + list(notices);
     }
 
     std::string Parameters() const {
@@ -148,8 +172,24 @@ public:
 
     // --- what the player sees, through the game's views ---
     void PictureShow(const std::string &file) override {
+        const bool loads = Loads(file);
         TScriptedPlayer::PictureShow(file);
+        if (!loads) Notices.push_back(file + " がオープンできません" + OtherLetters(file));
         if (Shots) Shots->PictureShow(file);
+    }
+    // The game's music player reads the tune when it starts it, and tells of one it can't play
+    // once a run; so does the play-tester, whether or not the player has the music on.
+    void MIDIPlayerRequest(const std::string &name) override {
+        TScriptedPlayer::MIDIPlayerRequest(name);
+        if (name.empty() || !TunesTold.insert(name).second) return;
+        try {
+            ReadMidiFile(name);
+        } catch (const TMidiError &error) {
+            const std::string text = name + " がオープンできません\n'" + name + "' " +
+                                     MidiRefusal(error) + OtherLetters(name);
+            Record("notice " + text, "{\"type\":\"notice\",\"text\":" + JsonString(text) + "}");
+            Notices.push_back(text);
+        }
     }
     void SetMessageShow(bool on) override {
         TScriptedPlayer::SetMessageShow(on);
@@ -157,14 +197,17 @@ public:
     }
     void ShowEventMessage(const std::string &text) override {
         TScriptedPlayer::ShowEventMessage(text);
-        if (!Shots) return;
-        for (const TPageShots::TPage &page : Shots->Lay(text)) {
+        if (!Run.Scene.MessageShow) Hidden.push_back(Readable(text));
+        if (!Shots || !LayPages) return;
+        // Each page goes out as it is laid out: a message of any length holds one page.
+        Shots->Lay(text, [&](const TPageShots::TPage &page) {
             std::string lines;
             for (const std::string &line : page.Lines)
                 lines += std::string(lines.empty() ? "" : ",") + JsonString(line);
             Record("page", "{\"type\":\"page\",\"lines\":[" + lines + "]" +
-                               Shot(page.Picture, "page") + "}");
-        }
+                               (Shots->Hidden() ? ",\"hidden\":true" : "") +
+                               Shot(page.Picture, "page", Shots->Hidden()) + "}");
+        });
     }
     void SetPaper(TLetterPad pad, const std::string &file) override {
         TScriptedPlayer::SetPaper(pad, file);
@@ -180,13 +223,15 @@ public:
     }
     void AddReceivedLetter(const std::string &body, const std::string &title,
                            const std::string &header, const std::string &footer) override {
+        const size_t filed = Run.Received.size();
         TScriptedPlayer::AddReceivedLetter(body, title, header, footer);
-        LetterShot(TLetterPad::PostLetter);
+        Filed("mailbox", title, TLetterPad::PostLetter, Run.Received.size() > filed);
     }
     void AddSentLetter(const std::string &body, const std::string &title, const std::string &header,
                        const std::string &footer) override {
+        const size_t filed = Run.Sent.size();
         TScriptedPlayer::AddSentLetter(body, title, header, footer);
-        LetterShot(TLetterPad::Writeing);
+        Filed("posted", title, TLetterPad::Writeing, Run.Sent.size() > filed);
     }
 
 protected:
@@ -208,31 +253,57 @@ private:
     int Step = 0;
 
     // Writes the picture as the next step of the path; the field that names it, or nothing.
-    std::string Shot(const QImage &picture, const std::string &what) {
+    std::string Shot(const QImage &picture, const std::string &what, bool hidden = false,
+                     bool unfiled = false) {
         if (ShotsDir.empty()) return {};
         char step[16];
         std::snprintf(step, sizeof step, "%04d", ++Step);
         const std::string name = ShotName + "-" + step + "-" + what + ".png";
         if (!picture.save(QString::fromStdString(ShotsDir + "/" + name), "PNG"))
             throw std::runtime_error(ShotsDir + "/" + name + ": can't write the picture");
+        if (Index) Index->Picture(name, what, hidden, unfiled);
         return ",\"shot\":" + JsonString(name);
     }
 
-    void LetterShot(TLetterPad pad) {
+    std::set<std::string> TunesTold;
+
+    // A letter its section ends with. A title listed already files nothing, as in the game: the
+    // list keeps the first letter of the title, and the path's letters are the lists'. The pad
+    // showed the letter all the same, so its shot is taken, and says so.
+    void Filed(const std::string &box, const std::string &title, TLetterPad pad, bool filed) {
+        if (filed) {
+            std::string lines;
+            if (Shots)
+                for (const std::string &line : Shots->LetterLines(pad))
+                    lines += (lines.empty() ? "" : ",") + JsonString(line);
+            Letters.push_back("{\"box\":" + JsonString(box) +
+                              ",\"title\":" + JsonString(Readable(title)) + ",\"lines\":[" +
+                              lines + "]}");
+        }
         if (!Shots || ShotsDir.empty()) return;
-        const std::string field = Shot(Shots->Letter(pad), "letter");
-        Record("letter shot", "{\"type\":\"letter shot\"" + field + "}");
+        const std::string field = Shot(Shots->Letter(pad), "letter", false, !filed);
+        Record("letter shot", "{\"type\":\"letter shot\"" + field +
+                                  (filed ? "" : ",\"filed\":false") + "}");
+    }
+
+    // What an author is told besides the game's words when only capitals tell a file on disk from
+    // the name the script gives.
+    static std::string OtherLetters(const std::string &name) {
+        const std::string other = TScenarioFolder().OtherLetters(name);
+        if (other.empty()) return {};
+        return " (there is '" + other + "', with other letters; names in scripts are read in small "
+               "letters, so rename the file to '" + name + "')";
     }
 
     // The phrase of that value on the palette now.
     std::string Phrase(std::int32_t value) const {
-        std::string text;
+        return "{\"value\":" + std::to_string(value) +
+               ",\"text\":" + JsonString(PhraseText(value)) + "}";
+    }
+    std::string PhraseText(std::int32_t value) const {
         for (size_t at = 0; at < Offered.size() && at < 6; ++at)
-            if (Offered[at].first == value) {
-                text = Readable(Offered[at].second);
-                break;
-            }
-        return "{\"value\":" + std::to_string(value) + ",\"text\":" + JsonString(text) + "}";
+            if (Offered[at].first == value) return Readable(Offered[at].second);
+        return {};
     }
 
     void CheckShown() {
@@ -265,6 +336,8 @@ private:
 void ShowScreens(TPathPlayer &player, const std::string &name, const TQMBPlay &play) {
     if (!play.Pages && play.ShotsDir.empty()) return;
     player.Shots = std::make_unique<TPageShots>(play.MessageWindow);
+    player.LayPages = true;
+    player.Shots->Pictures = !play.ShotsDir.empty();
     player.ShotsDir = play.ShotsDir;
     player.ShotName = name;
 }
@@ -274,6 +347,21 @@ std::string ChoiceList(const std::vector<std::int32_t> &choices) {
     for (std::int32_t value : choices)
         list += (list.empty() ? "" : ",") + std::to_string(value);
     return "[" + list + "]";
+}
+
+// How a path ended, for the index of its pictures.
+std::string Outcome(const TPathPlayer &player, bool merged) {
+    std::string outcome = "choices " + ChoiceList(player.Chosen) + ": ";
+    const std::string last = player.Transcript().empty() ? "" : player.Transcript().back();
+    if (merged)
+        outcome += "a choice met again in a state an earlier path met it in; walked there";
+    else if (last == "end")
+        outcome += "reached the end";
+    else
+        outcome += last;
+    for (const std::string &notice : player.Notices)
+        outcome += "\nnotice: " + notice;
+    return outcome;
 }
 
 } // namespace
@@ -297,19 +385,30 @@ std::vector<std::string> TQMBPlay::PlayOnce() {
     player.WithParameters = true;
     ShowScreens(player, "run", *this);
     player.JsonSink = [&](const std::string &line) { Emit(lines, line); };
+    std::unique_ptr<TShotsIndex> index;
+    if (!ShotsDir.empty()) {
+        index = std::make_unique<TShotsIndex>(ShotsDir);
+        index->BeginPath("run");
+        player.Index = index.get();
+    }
     if (Resume) {
         player.Resume(*Resume);
         player.PlayStory(Resume->NextFile);
     } else {
         player.PlayStory();
     }
+    Failed = LastLine.find("\"type\":\"end\"") == std::string::npos || !player.Notices.empty();
+    if (index) {
+        index->EndPath(Outcome(player, false), Failed > 0);
+        index->Finish();
+    }
     return lines;
 }
 
 std::vector<std::string> TQMBPlay::AllPaths() {
-    EngineRuns = Paths = Ended = Merged = 0;
+    EngineRuns = Paths = Ended = Merged = Failed = 0;
     std::vector<std::string> lines;
-    std::string errors;
+    std::string errors, notices;
     std::set<std::string> seen;
     std::set<std::string> filesRead;
     std::set<std::pair<std::string, int>> sectionsRun;
@@ -318,6 +417,8 @@ std::vector<std::string> TQMBPlay::AllPaths() {
     bool limited = false;
     bool bounded = false;
 
+    std::unique_ptr<TShotsIndex> index;
+    if (!ShotsDir.empty()) index = std::make_unique<TShotsIndex>(ShotsDir);
     std::vector<std::vector<std::int32_t>> stack = {Choices};
     while (!stack.empty()) {
         if (Paths >= MaxPaths) {
@@ -339,14 +440,24 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         ++EngineRuns;
         char name[16];
         std::snprintf(name, sizeof name, "p%04d", EngineRuns);
-        // The walk prints path lines only: the pages are laid out for the pictures alone.
-        if (!ShotsDir.empty()) ShowScreens(player, name, *this);
+        // The walk prints path lines only: the pages are laid out for the pictures alone, and the
+        // pads draw every letter for the path's list of them.
+        player.Shots = std::make_unique<TPageShots>(MessageWindow);
+        player.Shots->Pictures = player.LayPages = !ShotsDir.empty();
+        player.ShotsDir = ShotsDir;
+        player.ShotName = name;
+        player.Index = index.get();
+        if (index) index->BeginPath(name);
         bool merged = false;
         try {
             player.PlayStory();
         } catch (const TMerged &) {
             merged = true;
         }
+        if (index)
+            index->EndPath(Outcome(player, merged),
+                           !merged && (player.Transcript().back() != "end" ||
+                                       !player.Notices.empty()));
         // The phrases not taken before the run ended or merged are walked later all the same.
         stack.insert(stack.end(), player.Alternatives.begin(), player.Alternatives.end());
         filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
@@ -365,6 +476,14 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         const std::string choices =
             ChoiceList(player.Chosen) +
             (ShotsDir.empty() ? "" : ",\"shots\":" + JsonString(player.ShotName));
+        if (last != "end" || !player.Notices.empty()) ++Failed;
+        if (!player.Notices.empty()) {
+            std::string told;
+            for (const std::string &notice : player.Notices)
+                told += (told.empty() ? "" : ",") + JsonString(notice);
+            notices += std::string(notices.empty() ? "" : ",") + "{\"choices\":" + choices +
+                       ",\"notices\":[" + told + "]}";
+        }
         if (last == "end") {
             ++Ended;
             Emit(lines, "{\"type\":\"path\",\"choices\":" + choices + ",\"end\":true" +
@@ -404,11 +523,12 @@ std::vector<std::string> TQMBPlay::AllPaths() {
                         ",\"kind\":" + JsonString(section.Kind) + "}";
     Emit(lines,
          "{\"type\":\"summary\",\"paths\":" + std::to_string(Paths) +
-             ",\"reached_end\":" + std::to_string(Ended) + ",\"merged\":" + std::to_string(Merged) +
+             ",\"reached_end\":" + std::to_string(Ended) + ",\"failed\":" + std::to_string(Failed) +
+             ",\"merged\":" + std::to_string(Merged) +
              ",\"engine_runs\":" + std::to_string(EngineRuns) +
              ",\"path_limit_reached\":" + (limited ? "true" : "false") +
              ",\"bound_reached\":" + (bounded ? "true" : "false") + ",\"errors\":[" + errors +
-             "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
+             "],\"notices\":[" + notices + "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
     if (Coverage) {
         // A place met only on runs that merged into a path walked before counts as run, by none
         // of the paths counted.
@@ -433,5 +553,6 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         Emit(lines, "{\"type\":\"coverage\",\"sections\":[" + sectionCounts + "],\"areas\":[" +
                         areas + "],\"never_run\":[" + unrun + "]}");
     }
+    if (index) index->Finish();
     return lines;
 }

@@ -57,8 +57,7 @@ void TPageShots::DrawPage(const std::string &text) {
 }
 
 // The same calls as the event message thread makes through the main window's page halves.
-std::vector<TPageShots::TPage> TPageShots::Lay(const std::string &text) {
-    std::vector<TPage> pages;
+void TPageShots::Lay(const std::string &text, const std::function<void(const TPage &)> &laid) {
     std::string rest = text;
     while (!rest.empty()) {
         bool waiting = false;
@@ -66,15 +65,14 @@ std::vector<TPageShots::TPage> TPageShots::Lay(const std::string &text) {
         while (waiting)
             GoOnPage(rest, waiting);
         if (!rest.empty()) {
-            pages.push_back(Page());
+            laid(Page());
             ClearPage();
         }
     }
     // The last page waits for its click with the mark showing, and stays as it was after it.
     Views().ClickMark(true);
-    pages.push_back(Page());
+    laid(Page());
     Views().ClickMark(false);
-    return pages;
 }
 
 void TPageShots::ShowPage(std::string &rest, bool &waiting) {
@@ -103,6 +101,8 @@ TPageShots::TPage TPageShots::Page() const {
         if (page.Lines.size() <= row) page.Lines.resize(row + 1);
         page.Lines[row] += text;
     }
+    if (!Pictures)
+        return page;
     if (!MessageShown)
         page.Picture = ScreenView->Shown();
     else if (MessageWindowOn && !WinMessage->size().isEmpty())
@@ -117,11 +117,16 @@ TLetterpad &TPageShots::Pad(TLetterPad pad) {
     if (!view) {
         view = std::make_unique<TLetterpad>();
         view->BorderLine = QColor(0x80, 0, 0); // maroon, as the main window's pads
+        view->PieceDrawn = [this, pad](const QString &piece, QRect cell) {
+            PadPitch = cell.height() + TLetterpad::StripGap;
+            PadRows[pad][cell.y()] += piece.toStdString();
+        };
     }
     return *view;
 }
 
 void TPageShots::SetPaper(TLetterPad pad, const std::string &file) {
+    PadRows[pad].clear(); // a new letter
     QImage picture;
     if (LoadBitmap(file, picture)) Pad(pad).SetPaper(picture);
 }
@@ -138,4 +143,20 @@ void TPageShots::WriteLetter(TLetterPad pad, const std::string &text) {
 QImage TPageShots::Letter(TLetterPad pad) const {
     const auto found = Pads.find(pad);
     return found == Pads.end() ? QImage() : found->second->Shown();
+}
+
+std::vector<std::string> TPageShots::LetterLines(TLetterPad pad) const {
+    std::vector<std::string> lines;
+    const auto found = PadRows.find(pad);
+    if (found == PadRows.end()) return lines;
+    int previous = 0;
+    for (const auto &[top, text] : found->second) {
+        // A ruled line the pen passed without writing lies between two written ones.
+        if (!lines.empty() && PadPitch > 0)
+            for (int skipped = (top - previous + PadPitch / 2) / PadPitch; skipped > 1; --skipped)
+                lines.emplace_back();
+        lines.push_back(text);
+        previous = top;
+    }
+    return lines;
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,8 +45,14 @@ public:
     void PageStyle(bool bold, bool coloured);
     void DrawPage(const std::string &text);
     // One event message, drawn as the event message thread draws it: every page up to the click
-    // that ends it. The last page stays in the views, and the next message goes on on it.
-    std::vector<TPage> Lay(const std::string &text);
+    // that ends it, each handed over as soon as it is laid out, while the views still show it, so
+    // a message of any length costs the memory of one page. The last page stays in the views,
+    // and the next message goes on on it.
+    void Lay(const std::string &text, const std::function<void(const TPage &)> &laid);
+    // Whether a page carries its picture; without, only its lines (the picture is what costs).
+    bool Pictures = true;
+    // The message display is off: the page is drawn, but nobody sees it.
+    bool Hidden() const { return !MessageShown; }
 
     // The letter pads, as the main window's pads draw them.
     void SetPaper(TLetterPad pad, const std::string &file);
@@ -53,6 +60,8 @@ public:
     void WriteLetter(TLetterPad pad, const std::string &text);
     // The whole letter on the pad as it stands.
     QImage Letter(TLetterPad pad) const;
+    // Its lines as the pad drew them, top to bottom, a ruled line with nothing written on it as "".
+    std::vector<std::string> LetterLines(TLetterPad pad) const;
 
     TMessage &MainView() const { return *MainMessage; }
     TMessage &WindowView() const { return *WinMessage; }
@@ -68,6 +77,8 @@ private:
     std::map<TLetterPad, std::unique_ptr<TLetterpad>> Pads;
     std::map<int, std::string> Rows; // what the main view drew on the page, by the pen's height
     int LinePitch = 0;
+    std::map<TLetterPad, std::map<int, std::string>> PadRows; // the same for each pad's letter
+    int PadPitch = 0;
 
     TPage Page() const;
     void ShowPage(std::string &rest, bool &waiting);

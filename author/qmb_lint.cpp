@@ -1,4 +1,4 @@
-// qmb-lint DIR [--json]: checks a scenario folder and prints each finding as
+// qmb-lint [--json] [--] DIR: checks a scenario folder and prints each finding as
 // file:line:column: error|warning: message. Exit status 0 clean, 1 warnings only, 2 errors.
 
 #include "QMBLint.h"
@@ -17,20 +17,22 @@ int main(int argc, char **argv) {
     QGuiApplication application(argc, argv);
     bool json = false;
     const char *folder = nullptr;
-    for (int at = 1; at < argc; ++at) {
-        if (std::strcmp(argv[at], "--json") == 0)
-            json = true;
-        else if (!folder && argv[at][0] != '-')
-            folder = argv[at];
-        else {
-            std::cerr << "usage: qmb-lint DIR [--json]\n";
-            return 64;
-        }
-    }
-    if (!folder) {
-        std::cerr << "usage: qmb-lint DIR [--json]\n";
+    bool options = true; // "--" ends them: a folder may be named like one
+    const auto usage = [] {
+        std::cerr << "usage: qmb-lint [--json] [--] DIR\n";
         return 64;
+    };
+    for (int at = 1; at < argc; ++at) {
+        if (options && std::strcmp(argv[at], "--") == 0)
+            options = false;
+        else if (options && std::strcmp(argv[at], "--json") == 0)
+            json = true;
+        else if (!folder && (!options || argv[at][0] != '-'))
+            folder = argv[at];
+        else
+            return usage();
     }
+    if (!folder) return usage();
     TQMBLint lint(folder);
     try {
         lint.Check();

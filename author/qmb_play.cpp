@@ -1,6 +1,7 @@
-// qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
+// qmb-play [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
 //          [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]
-//          [--no-message-window] [--resume FILE]:
+//          [--no-message-window] [--resume FILE] [--] DIR (the options before or after DIR;
+//          after "--" only DIR):
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
 // as soon as it is known. --resume goes on from a player's save, its dice, what it has filed and
 // its scene included, the scene drawn after a "resume" line as the game draws it. --pages and
@@ -8,7 +9,8 @@
 // single run, --shots writes their pictures, with --all-paths too; --no-message-window shows the
 // shots as a player who switched the message window off sees them. Exit status 0 when every run
 // reached "end", 1 when one ended with an error, such as a run that reached a bound of
-// --max-shown or --max-files; 65 for a save that can't be used.
+// --max-shown or --max-files, or that the game would have told of a fault in the scenario (a
+// picture or tune it can't open, a script file in UTF-8); 65 for a save that can't be used.
 
 #include "QMBFolder.h"
 #include "QMBPlay.h"
@@ -28,9 +30,9 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: qmb-play DIR [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
+    std::cerr << "usage: qmb-play [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
                  "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] "
-                 "[--shots DIR] [--no-message-window] [--resume FILE]\n"
+                 "[--shots DIR] [--no-message-window] [--resume FILE] [--] DIR\n"
                  "--pages lists the pages of a single run; --shots writes their pictures, with "
                  "--all-paths too\n";
     return 64;
@@ -50,11 +52,17 @@ int main(int argc, char **argv) {
     bool allPaths = false;
     const char *folder = nullptr;
     std::string resume;
+    bool options = true; // "--" ends them: a folder may be named like one
     for (int at = 1; at < argc; ++at) {
         const std::string option = argv[at];
         long long value = 0;
         const bool hasValue = at + 1 < argc;
-        if (option == "--all-paths") {
+        if (!options) {
+            if (folder) return Usage();
+            folder = argv[at];
+        } else if (option == "--") {
+            options = false;
+        } else if (option == "--all-paths") {
             allPaths = true;
         } else if (option == "--coverage") {
             allPaths = true; // what no path runs needs every path
@@ -100,8 +108,8 @@ int main(int argc, char **argv) {
     if (!folder) return Usage();
     // The views are widgets: they need an application, which needs no display offscreen.
     std::unique_ptr<QApplication> application;
-    // A walk of every path lists no pages: there the views serve the pictures alone.
-    if ((play.Pages && !allPaths) || !play.ShotsDir.empty()) {
+    // A walk of every path lists no pages: there the views draw the letters, and the pictures.
+    if (play.Pages || allPaths || !play.ShotsDir.empty()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QApplication>(argc, argv);
         std::error_code made;
@@ -148,7 +156,5 @@ int main(int argc, char **argv) {
                   << ",\"message\":" << JsonString(error.what()) << "}" << std::endl;
         return 1;
     }
-    const bool failed = allPaths ? play.Ended < play.Paths
-                                 : play.LastLine.find("\"type\":\"end\"") == std::string::npos;
-    return failed ? 1 : 0;
+    return play.Failed > 0 ? 1 : 0;
 }

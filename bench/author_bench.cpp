@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,4 +84,12 @@ BENCHMARK(AllPaths)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The walk draws each path's letters with the game's pads, which are widgets.
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

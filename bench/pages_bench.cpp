@@ -1,7 +1,9 @@
 // What laying pages out costs the play-tester: every path of the bundled story, each played once
 // along its choices, with --pages against plain qmb-play, and one run with --shots (with and
 // without the message window), its time divided by the pages and letters it wrote
-// (scripts/bench.sh divides). Read the first as a ratio of one run.
+// (scripts/bench.sh divides). Read the first as a ratio of one run. And the heap --pages holds
+// while it lays out one long message, at 20,000 pages against 2,000: the pages stream, so the
+// two are all but equal.
 
 #include "QMBPlay.h"
 #include "scenario_dir.h"
@@ -10,6 +12,9 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -81,6 +86,52 @@ void Shots(benchmark::State &state) {
 }
 // The message window's view alone, or the whole screen with the view over it.
 BENCHMARK(Shots)->ArgName("window")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The heap in use: small blocks, and the large ones glibc maps on their own (a page's picture).
+std::size_t HeapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// The most heap in use while qmb-play plays the scenario, over the heap before it.
+std::size_t RunHeap(bool pages, std::size_t &laid) {
+    TQMBPlay play;
+    play.Pages = pages;
+    laid = 0;
+    const std::size_t before = HeapInUse();
+    std::size_t peak = before;
+    play.Output = [&](const std::string &line) {
+        laid += line.rfind(R"({"type":"page")", 0) == 0;
+        peak = std::max(peak, HeapInUse());
+    };
+    play.PlayOnce();
+    return peak - before;
+}
+
+// One event message of that many pages, each two short paragraphs, played with --pages and
+// without. The engine holds the script and the message whole, as the game does, so that part
+// grows with the pages either way; what --pages adds over the plain run of the same message is
+// what laying out holds, which streaming keeps to one page: the same at 20,000 pages as at 2,000.
+// scripts/bench.sh turns glibc's thread cache off, so freed blocks count as free.
+void PagesMemory(benchmark::State &state) {
+    const int pages = int(state.range(0));
+    TScenarioDir dir;
+    std::string script = "<ml_event>";
+    for (int page = 1; page <= pages; ++page)
+        script += "第" + std::to_string(page) + "頁。夕暮れの空が、ゆっくりと藍色に染まっていく。<p>"
+                  "風が窓を鳴らした。<pause>";
+    dir.Write("title.mle", script + "</ml_event><fileread end>");
+    std::size_t plain = 0, laidOut = 0, laid = 0;
+    for (auto _ : state) {
+        plain = RunHeap(false, laid);
+        laidOut = RunHeap(true, laid);
+    }
+    state.counters["pages"] = double(laid);
+    state.counters["heap_bytes"] = double(laidOut);
+    state.counters["plain_heap_bytes"] = double(plain);
+    state.counters["added_bytes"] = double(laidOut) - double(plain);
+}
+BENCHMARK(PagesMemory)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,9 +32,29 @@ struct TDescriptor {
     }
 };
 
+// The mode open() gives a new file: 0666 less the umask. /proc tells the umask without changing it
+// for the process's other threads; where it can't, the umask is read by setting it back at once.
+mode_t SharedFileMode() {
+    mode_t mask = 0;
+    bool known = false;
+    if (FILE *status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned value = 0;
+        while (!known && std::fgets(line, sizeof line, status))
+            known = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        mask = mode_t(value);
+    }
+    if (!known) {
+        mask = ::umask(0);
+        ::umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
 } // namespace
 
-void TSaveFile::Write(const std::string &path, std::string_view bytes) {
+void TSaveFile::Write(const std::string &path, std::string_view bytes, TMode mode) {
     // A write beyond the file-size limit (ulimit -f) would kill the whole game with SIGXFSZ;
     // ignored, write() fails with EFBIG and the save fails as on a full disk.
     static std::once_flag sizeSignal;
@@ -61,6 +82,9 @@ void TSaveFile::Write(const std::string &path, std::string_view bytes) {
         }
         done += std::size_t(wrote);
     }
+    // mkostemp makes the file 0600, which is what a save keeps.
+    if (mode == TMode::Shared && ::fchmod(file.Value, SharedFileMode()) != 0)
+        abandon("can't set the mode of " + temporary, errno);
     if (::fsync(file.Value) != 0) abandon("can't sync " + temporary, errno);
     if (::close(file.Value) != 0) {
         file.Value = -1;

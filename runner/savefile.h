@@ -11,8 +11,12 @@ public:
     // Writes the bytes to a temporary file in the same folder, flushes and syncs it, renames it
     // over the path and syncs the folder: a crash at any moment leaves the old save or the new
     // one, whole. Creates the folder when it is missing. Throws TSaveError with why not (a full
-    // disk and the file-size limit alike); the old save is then untouched.
-    static void Write(const std::string &path, std::string_view bytes);
+    // disk and the file-size limit alike); the old save is then untouched. The file is the
+    // owner's alone unless Shared: then it gets the mode a new file gets under the umask, for
+    // files meant to be installed and passed on, not for saves.
+    enum class TMode { Private, Shared };
+    static void Write(const std::string &path, std::string_view bytes,
+                      TMode mode = TMode::Private);
     // Reads the save; throws TSaveError when it is no regular file, is larger than a save may
     // be, or can't be read.
     static std::string Read(const std::string &path);

@@ -91,9 +91,12 @@ ratios "$out/author_bench.json" \
     "every path of 10 merging choices against 5=AllPaths/10 / AllPaths/5<=9" || status=1
 report author "$out/author_bench.json" || status=1
 
-run pages_bench || status=1
+# Without the thread cache, a freed block counts as free: the heap in use is what the run holds.
+GLIBC_TUNABLES=glibc.malloc.tcache_count=0 run pages_bench || status=1
 ratios "$out/pages_bench.json" \
-    "every path of the sample with --pages against without=PlayEachPath/pages:1 / PlayEachPath/pages:0" ||
+    "every path of the sample with --pages against without=PlayEachPath/pages:1 / PlayEachPath/pages:0" \
+    "heap --pages adds to a plain run of one message, 20,000 pages against 2,000=PagesMemory/20000/iterations:1[added_bytes] / PagesMemory/2000/iterations:1[added_bytes]<=1.2" \
+    "for comparison: the whole run's heap, 20,000 pages against 2,000 (the engine holds the script)=PagesMemory/20000/iterations:1[heap_bytes] / PagesMemory/2000/iterations:1[heap_bytes]" ||
     status=1
 report pages "$out/pages_bench.json" || status=1
 

@@ -2,6 +2,7 @@
 
 #include "QMBFolder.h"
 #include "QMBKernel.h"
+#include "QMBSave.h"
 #include "euc2uni.h"
 #include "qmb_main.h"
 
@@ -93,6 +94,8 @@ QString TCommandLine::Usage() {
         "  --start FILE         Begin the chain of script files at FILE instead of title.mle.\n"
         "  --set NAME=VALUE     Set a parameter or flag (VALUE a whole number; 1 or 0 for a\n"
         "                       flag) before the story starts; may be given more than once.\n"
+        "                       you=TEXT and me=TEXT set the two names, as <setyou> and\n"
+        "                       <setme> do.\n"
         "  --seed N             Seed the story's random numbers with N (0 to 4294967295), so\n"
         "                       that a run can be repeated.\n"
         "\n"
@@ -167,6 +170,19 @@ void TCommandLine::Parse(const QList<QByteArray> &arguments) {
         const std::optional<std::string> euc = ToEuc(setting.left(equals));
         const std::optional<std::string> name = euc ? TagName(*euc) : std::nullopt;
         if (!name) return Wrong("--set: '" + setting.left(equals) + "' is no parameter name");
+        if (*name == "you" || *name == "me") {
+            // The names are text, kept as the tags keep theirs: bytes the game can show.
+            const QString text = setting.mid(equals + 1);
+            const std::optional<std::string> euc = ToEuc(text);
+            if (!euc)
+                return Wrong("--set: '" + text + "' holds a character the game can't show");
+            if (euc->size() > TSaveGame::MaxNameBytes)
+                return Wrong("--set: the name '" + QString::fromStdString(*name) +
+                             "' is longer than " +
+                             QString::number(TSaveGame::MaxNameBytes) + " bytes");
+            (*name == "you" ? Options.YouName : Options.MeName) = *euc;
+            continue;
+        }
         const std::optional<std::int32_t> value =
             TQMBEngine::ParseNumber(setting.mid(equals + 1).toStdString());
         if (!value) return Wrong("--set: '" + setting.mid(equals + 1) + "' is not a number");
@@ -222,6 +238,8 @@ QString TCommandLine::ScenarioProblem(const TStartOptions &options) {
 
 void TCommandLine::Apply(const TStartOptions &options, TDorazuMain &main) {
     if (options.Seed) main.Record->Story.Random.Seed(*options.Seed);
+    if (options.YouName) main.Record->Story.YouName = *options.YouName;
+    if (options.MeName) main.Record->Story.MeName = *options.MeName;
     TQMBEngine engine(main); // its own parameter store operation, on the story state
     for (const auto &[name, value] : options.Settings)
         engine.SetParameter(name, value);

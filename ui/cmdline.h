@@ -23,6 +23,9 @@ struct TStartOptions {
     QString StartName = QStringLiteral("title.mle"); // the same, for messages
     // Each --set as the script's own tags would name the parameter: lowered EUC-JP bytes.
     std::vector<std::pair<std::string, std::int32_t>> Settings;
+    // --set you=NAME and me=NAME: the player's and the pen friend's names, as <setyou> and
+    // <setme> would leave them (EUC-JP bytes), for a run started at a later file.
+    std::optional<std::string> YouName, MeName;
     std::optional<std::uint32_t> Seed;
 };
 

@@ -79,7 +79,8 @@ int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &s
     // An author's --start, --set or --seed asks for a run of its own: the player's save is neither
     // offered nor written then.
     const bool authored =
-        options.StartFile != "title.mle" || !options.Settings.empty() || options.Seed;
+        options.StartFile != "title.mle" || !options.Settings.empty() || options.YouName ||
+        options.MeName || options.Seed;
     forms.Main->Progress->Authored = authored;
     const std::string first = authored ? options.StartFile : forms.Main->Progress->StartFile();
     TCommandLine::Apply(options, *forms.Main);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,31 @@ TEST(Pack, TheSamplesSourcesPackIntoTheBundledScenario) {
         ++compared;
     }
     EXPECT_EQ(pack.Written.size(), compared); // nothing more than the scenario
+}
+
+// A packed story is installed and shared: its scripts and pictures get the mode the author's umask
+// gives any new file, not the owner-only mode of a save.
+TEST(Pack, WritesItsFilesWithTheModeOfTheUmask) {
+    struct Case {
+        mode_t umask, mode;
+    };
+    const Case cases[] = {{022, 0644}, {002, 0664}, {077, 0600}, {0, 0666}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.umask);
+        TScenarioDir source, target;
+        source.WriteBytes("title.mle", "<ml_event>あ</ml_event>"); // a UTF-8 source
+        source.WriteBytes("bg.bmp", "BM");
+        const mode_t previous = ::umask(c.umask);
+        TQMBPack pack(source.Path, target.Path);
+        const bool packed = pack.Pack();
+        ::umask(previous);
+        ASSERT_TRUE(packed) << testing::PrintToString(pack.Errors);
+        for (const char *name : {"title.mle", "bg.bmp"}) {
+            struct stat status {};
+            ASSERT_EQ(::stat((target.Path / name).c_str(), &status), 0) << name;
+            EXPECT_EQ(status.st_mode & 07777, c.mode) << name;
+        }
+    }
 }
 
 TEST(Pack, RefusesWhatEucJpCanNotHoldAtItsLineAndColumnAndWritesNothing) {

@@ -44,8 +44,10 @@ TEST(PlayResume, PlaysOnFromASaveAsTheWholeRunDid) {
     const auto previous = std::filesystem::current_path();
     {
         TScenarioDir dir;
-        const std::string toss = "<ml_event><parmset coin 0 2><parmeq coin 0>表</parmeq>"
-                                 "<parmeq coin 1>裏</parmeq><you></ml_event>";
+        // Kana of the A4 row: "表" and "裏" alone in a file make EUC-JP bytes that are also valid
+        // UTF-8, which the game would tell the player of, and which fails a run.
+        const std::string toss = "<ml_event><parmset coin 0 2><parmeq coin 0>おもて</parmeq>"
+                                 "<parmeq coin 1>うら</parmeq><you></ml_event>";
         dir.Write("title.mle",
                   "<ml_event><setyou>ユキ</setyou></ml_event>" + toss + "<fileread a.mle>");
         dir.Write("a.mle", toss + toss + "<fileread b.mle>");

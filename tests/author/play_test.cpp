@@ -31,9 +31,9 @@ TEST_F(Play, WalksEveryPathOfTheSampleToItsEnd) {
                                     0),
                   0u)
             << lines[path];
-    EXPECT_EQ(lines.back(), R"({"type":"summary","paths":6,"reached_end":6,"merged":0,)"
+    EXPECT_EQ(lines.back(), R"({"type":"summary","paths":6,"reached_end":6,"failed":0,"merged":0,)"
                             R"("engine_runs":6,"path_limit_reached":false,"bound_reached":false,)"
-                            R"("errors":[],)"
+                            R"("errors":[],"notices":[],)"
                             R"("unreached_files":[],"unreached_sections":[]})");
 }
 
@@ -52,11 +52,12 @@ TEST_F(Play, EachPathTellsItsPhrasesParametersLettersAndAlbum) {
     EXPECT_EQ(lines[0], R"({"type":"path","choices":[1],"end":false,)"
                         R"("error":"title.mle:2: header.bmp: the picture can't be loaded",)"
                         R"("taken":[{"value":1,"text":"海へ行く"}],"parameters":{"a":1},)"
-                        R"("received":[],"sent":[],"album":[]})");
+                        R"("received":[],"sent":[],"album":[],"letters":[],"hidden":[],)"
+                        R"("notices":[]})");
     EXPECT_EQ(lines[1].rfind(R"({"type":"path","choices":[2],"end":false,)", 0), 0u);
     EXPECT_NE(lines[1].find(R"("taken":[{"value":2,"text":"山へ行く"}],)"
                             R"("parameters":{"a":2,"climbed":1},"received":[],"sent":[],)"
-                            R"("album":[{"file":"sky.bmp","title":"mountain"}]})"),
+                            R"("album":[{"file":"sky.bmp","title":"mountain"}],)"),
               std::string::npos)
         << lines[1];
 }
@@ -94,7 +95,7 @@ TEST_F(Play, WritesAPictureOfEachPageAndEachLetter) {
     EXPECT_EQ(letters, 3u);
     EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(shots.Path),
                                    std::filesystem::directory_iterator())),
-              pages + letters);
+              pages + letters + 1); // and index.html
 }
 
 // The walk prints path lines alone, so --pages changes none of them; with --shots each path's
@@ -175,9 +176,9 @@ TEST_F(Play, ReportsAnErrorBehindTheThirdChoiceWithItsChoicesFileAndLine) {
                              0),
               0u);
     EXPECT_EQ(lines.back(),
-              R"({"type":"summary","paths":6,"reached_end":5,"merged":0,"engine_runs":6,)"
+              R"({"type":"summary","paths":6,"reached_end":5,"failed":1,"merged":0,"engine_runs":6,)"
               R"("path_limit_reached":false,"bound_reached":false,"errors":[{"choices":[2,1,3],)"
-              R"("message":"title.mle:7: parmset: 'x' is not a number"}],)"
+              R"("message":"title.mle:7: parmset: 'x' is not a number"}],"notices":[],)"
               R"("unreached_files":["never.mle"],"unreached_sections":[]})");
 }
 

@@ -58,6 +58,22 @@ TEST(SaveFile, WritesWholeAndLeavesNothingBeside) {
     EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"deep", "deep/er", "deep/er/one.save"}));
 }
 
+// A save is the player's alone whatever the umask; a file written to be shared gets the umask's mode.
+TEST(SaveFile, ASaveStaysPrivateAndASharedFileTakesTheUmask) {
+    TScratch scratch;
+    const std::string save = (scratch.Path / "one.save").string();
+    const std::string shared = (scratch.Path / "title.mle").string();
+    const mode_t previous = ::umask(002);
+    TSaveFile::Write(save, Save("a.mle", 1).Encode());
+    TSaveFile::Write(shared, "<ml_event>", TSaveFile::TMode::Shared);
+    ::umask(previous);
+    struct stat status {};
+    ASSERT_EQ(::stat(save.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(shared.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+}
+
 // The process dies after the new save is written and synced, before it is renamed: the old save
 // is what a later start finds, whole, and the start removes what the killed writer left beside it.
 TEST(SaveFile, AKillBeforeTheRenameLeavesTheOldSave) {

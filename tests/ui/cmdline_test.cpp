@@ -3,6 +3,7 @@
 // the real program. And the platform chosen on a Wayland desktop.
 
 #include "cmdline.h"
+#include "euc.h"
 #include "forms.h"
 #include "scenario_dir.h"
 #include "storyrun.h"
@@ -174,6 +175,38 @@ TEST(CommandLine, EachOptionReachesTheStory) {
     }
 }
 
+// --set you= and me= give the two names before the story runs: a later file started with --start
+// shows <you> and <me> as the story, having passed its <setyou> and <setme>, would.
+TEST(CommandLine, TheTwoNamesSetReachALaterFile) {
+    TScenarioDir dir;
+    dir.Write("title.mle", "<ml_event><setyou>ゆき</setyou><setme>はるか</setme></ml_event>"
+                           "<fileread letter2.mle>");
+    dir.Write("letter2.mle", "<ml_event>「<you>へ、<me>より」</ml_event><fileread end>");
+    const QString folder = QString::fromStdString(dir.Path.string());
+    const std::string wanted = Euc("「ゆきへ、はるかより」");
+    struct Case {
+        QStringList arguments;
+        std::string shown; // on the page in view
+    };
+    const Case cases[] = {
+        {{"--start", "letter2.mle", "--set", "you=ゆき", "--set", "ME=はるか", folder}, wanted},
+        {{folder}, wanted}, // the story itself, from its first file
+        // Without, the names a story starts with, which the story itself has changed by then.
+        {{"--start", "letter2.mle", folder}, Euc("「あなたへ、わたしより」")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        std::string page;
+        const TRun run = Play(Options(c.arguments), [&](TForms &forms) {
+            page = forms.Main->Record->Scene.Page;
+            return page.find(Euc("」")) != std::string::npos;
+        });
+        EXPECT_TRUE(run.Done) << page;
+        EXPECT_EQ(page, c.shown);
+        std::filesystem::current_path(dir.Path);
+    }
+}
+
 TEST(CommandLine, TheSameSeedGivesTheSameDice) {
     TScenarioDir dir;
     Picture(dir, "red.bmp", QColor(200, 0, 0));
@@ -305,6 +338,15 @@ TEST(CommandLine, ReadsEachOptionAsGiven) {
     const std::vector<std::pair<std::string, std::int32_t>> settings{
         {"\xA3\xC1", 1}, {"b", -2147483647 - 1}}; // "Ａ" in EUC-JP, kept as the scanner keeps it
     EXPECT_EQ(options.Settings, settings);
+    EXPECT_FALSE(options.YouName);
+    EXPECT_FALSE(options.MeName);
+    // The names are text, not numbers, and no parameter of that name.
+    const TCommandLine names({"qmb1", "--set", "you=Yuki 雪", "--set", "Me=42", "--set", "you2=1"});
+    ASSERT_FALSE(names.Exit) << names.Exit->Errors.toStdString();
+    EXPECT_EQ(names.Options.YouName, std::optional<std::string>("Yuki \xC0\xE3"));
+    EXPECT_EQ(names.Options.MeName, std::optional<std::string>("42"));
+    EXPECT_EQ(names.Options.Settings, (std::vector<std::pair<std::string, std::int32_t>>{
+                                          {"you2", 1}}));
 
     const TCommandLine plain({"qmb1"});
     ASSERT_FALSE(plain.Exit);
@@ -332,6 +374,9 @@ TEST(CommandLine, EachBadUseShowsTheUsageAndEndsWithStatusTwo) {
         {{"--set", "met=yes"}, "qmb1: --set: 'yes' is not a number"},
         {{"--set", "met=2147483648"}, "qmb1: --set: '2147483648' is not a number"},
         {{"--set", "met=+-1"}, "qmb1: --set: '+-1' is not a number"},
+        {{"--set", "you=雪😀"}, "qmb1: --set: '雪😀' holds a character the game can't show"},
+        {{"--set", "me=" + QString(4097, 'a')},
+         "qmb1: --set: the name 'me' is longer than 4096 bytes"},
         {{"--seed", "twelve"}, "qmb1: --seed: 'twelve' is not a number from 0 to 4294967295"},
         {{"--seed", "-1"}, "qmb1: --seed: '-1' is not a number from 0 to 4294967295"},
         {{"--seed"}, "qmb1: Missing value after '--seed'."},
