@@ -134,6 +134,11 @@ bool IndexesInTable(const QByteArray &bytes, const TBmpLayout &layout) {
     const int mask = (1 << layout.BitCount) - 1;
     for (qint64 row = 0; row < layout.Height; ++row) {
         const qint64 start = layout.PixelOffset + row * layout.Stride();
+        if (layout.BitCount == 8) { // a byte a pixel, the common case: only the row's largest counts
+            const auto *first = reinterpret_cast<const unsigned char *>(bytes.constData()) + start;
+            if (*std::max_element(first, first + layout.Width) >= layout.Colours) return false;
+            continue;
+        }
         for (qint64 bit = 0; bit < layout.Width * layout.BitCount; bit += layout.BitCount) {
             const int byte = quint8(bytes[qsizetype(start + bit / 8)]);
             if (((byte >> (8 - layout.BitCount - bit % 8)) & mask) >= layout.Colours) return false;
