@@ -98,6 +98,10 @@ QString TCommandLine::Usage() {
         "                       <setme> do.\n"
         "  --seed N             Seed the story's random numbers with N (0 to 4294967295), so\n"
         "                       that a run can be repeated.\n"
+        "  --watch              Follow the scenario folder as it is edited: a saved script\n"
+        "                       file plays again from the start of the file being played, a\n"
+        "                       saved picture is drawn again; a script with an error is not\n"
+        "                       run, its error is shown.\n"
         "\n"
         "Arguments:\n"
         "  SCENARIO_FOLDER      The folder that holds the scenario's script files and "
@@ -123,7 +127,8 @@ void TCommandLine::Parse(const QList<QByteArray> &arguments) {
     const QCommandLineOption start("start", {}, "FILE");
     const QCommandLineOption set("set", {}, "NAME=VALUE");
     const QCommandLineOption seed("seed", {}, "N");
-    AddOptions(parser, {help, version, start, set, seed});
+    const QCommandLineOption watch("watch");
+    AddOptions(parser, {help, version, start, set, seed, watch});
 
     if (!parser.parse(texts)) return Wrong(parser.errorText());
     if (parser.isSet(help)) {
@@ -146,7 +151,7 @@ void TCommandLine::Parse(const QList<QByteArray> &arguments) {
             standIns << (arguments[at].startsWith('-') ? texts[at]
                                                        : StandInMark + QString::number(at));
         QCommandLineParser placed;
-        AddOptions(placed, {help, version, start, set, seed});
+        AddOptions(placed, {help, version, start, set, seed, watch});
         placed.parse(standIns);
         const QString folder = placed.positionalArguments().front();
         Options.Folder = folder.startsWith(StandInMark) ? arguments[folder.mid(1).toLongLong()]
@@ -191,6 +196,7 @@ void TCommandLine::Parse(const QList<QByteArray> &arguments) {
     if (Options.Settings.size() > size_t(TStoryState::ParamCapacity))
         return Wrong("--set: the story has room for " +
                      QString::number(TStoryState::ParamCapacity) + " parameters");
+    Options.Watch = parser.isSet(watch);
     if (parser.isSet(seed)) {
         const std::string text = parser.values(seed).last().toStdString();
         std::uint32_t value = 0;

@@ -27,6 +27,7 @@ struct TStartOptions {
     // <setme> would leave them (EUC-JP bytes), for a run started at a later file.
     std::optional<std::string> YouName, MeName;
     std::optional<std::uint32_t> Seed;
+    bool Watch = false; // --watch: play on from the file being played whenever a script is saved
 };
 
 // The program's command line, read before the application exists, so that a wrong option, --help

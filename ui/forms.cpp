@@ -7,6 +7,7 @@
 #include "remembered.h"
 #include "showmessage.h"
 #include "storyrun.h"
+#include "watchrun.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &s
     // offered nor written then.
     const bool authored =
         options.StartFile != "title.mle" || !options.Settings.empty() || options.YouName ||
-        options.MeName || options.Seed;
+        options.MeName || options.Seed || options.Watch;
     forms.Main->Progress->Authored = authored;
     const std::string first = authored ? options.StartFile : forms.Main->Progress->StartFile();
     TCommandLine::Apply(options, *forms.Main);
@@ -88,6 +89,7 @@ int RunGame(const TStartOptions &options, const std::function<void(TForms &)> &s
     forms.Main->StoryRun->Prepare = [options, main = forms.Main.get()] {
         TCommandLine::Apply(options, *main);
     };
+    if (options.Watch) new TWatchRun(*forms.Main, *forms.Main->StoryRun);
     forms.Main->StartStory(first);
     forms.Main->show();
     if (shown) shown(forms);

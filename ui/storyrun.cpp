@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <ctime>
+#include <utility>
 
 TStoryRun::TStoryRun(TDorazuMain &main)
     : QObject(&main), Seed([] { return std::uint32_t(std::time(nullptr)); }), Main(main) {
@@ -63,6 +64,11 @@ void TStoryRun::RestartClick() {
     Restart();
 }
 
+void TStoryRun::StopThen(std::function<void()> then) {
+    Then = std::move(then);
+    if (!Restarting()) Restart();
+}
+
 // The threads are told to stop and the loops of the story's dialogs to end, as quitting does; they
 // are joined once they have ended, never from inside a hand-over, which could not end then.
 void TStoryRun::Restart() {
@@ -84,6 +90,13 @@ void TStoryRun::Finish() {
     Main.StopThreads();
     // The ended threads' last word to the window (a message done, an error) is for the old run.
     QCoreApplication::sendPostedEvents(&Main, QEvent::MetaCall);
+    Ended = false;
+    Mark->hide();
+    if (Then) {
+        const std::function<void()> then = std::exchange(Then, {});
+        then();
+        return;
+    }
     Reset();
     if (Prepare) Prepare();
     Main.StartStory(FirstFile);
@@ -91,8 +104,6 @@ void TStoryRun::Finish() {
 }
 
 void TStoryRun::Reset() {
-    Ended = false;
-    Mark->hide();
     // A fresh record, drawn as at start-up; the player's settings stay.
     Main.BeginRun(Main.FreshRun(Seed()));
 }

@@ -41,6 +41,9 @@ public:
     void Watch(TStory &story);
     // "はじめから": asks first while the story runs, then restarts.
     void RestartClick();
+    // Stops the story as "はじめから" does, without asking; once its threads have ended, then is
+    // called in place of starting it again from the first file. A later call's then wins.
+    void StopThen(std::function<void()> then);
     bool Over() const { return Ended; }
     bool Restarting() const { return Waiting.isActive(); }
 
@@ -53,6 +56,7 @@ private:
     QTimer Waiting;          // looks for the stopped threads to have ended
     bool WasVisible = false; // the window, when the restart began: quitting since ends the wait
     bool Ended = false;
+    std::function<void()> Then; // what follows the stop in place of the restart
 
     void StoryEnded();
     void Restart();

@@ -329,12 +329,13 @@ TEST(CommandLine, AFolderTheStoryCanNotStartInIsToldAndEndsWithStatusTwo) {
 TEST(CommandLine, ReadsEachOptionAsGiven) {
     const TCommandLine commandLine({"qmb1", "--seed", "0", "--set", "Ａ=1", "--set",
                                     "b=-2147483648", "--start", "first.mle", "-platform",
-                                    "offscreen", "story"});
+                                    "offscreen", "--watch", "story"});
     ASSERT_FALSE(commandLine.Exit) << commandLine.Exit->Errors.toStdString();
     const TStartOptions &options = commandLine.Options;
     EXPECT_EQ(options.Folder, "story");
     EXPECT_EQ(options.StartFile, "first.mle");
     EXPECT_EQ(options.Seed, 0u);
+    EXPECT_TRUE(options.Watch);
     const std::vector<std::pair<std::string, std::int32_t>> settings{
         {"\xA3\xC1", 1}, {"b", -2147483647 - 1}}; // "Ａ" in EUC-JP, kept as the scanner keeps it
     EXPECT_EQ(options.Settings, settings);
@@ -353,6 +354,7 @@ TEST(CommandLine, ReadsEachOptionAsGiven) {
     EXPECT_TRUE(plain.Options.Folder.isEmpty()) << "the working directory";
     EXPECT_EQ(plain.Options.StartFile, "title.mle");
     EXPECT_FALSE(plain.Options.Seed) << "seeded from the clock";
+    EXPECT_FALSE(plain.Options.Watch);
     EXPECT_TRUE(plain.Options.Settings.empty());
 }
 

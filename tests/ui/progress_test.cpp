@@ -333,6 +333,7 @@ TEST_F(Progress, StartUpOffersTheSaveUnlessAnAuthorAsksForARunOfItsOwn) {
         {"--start", [](TStartOptions &options) { options.StartFile = "a.mle"; }, false, 1},
         {"--set", [](TStartOptions &options) { options.Settings = {{"n", 40}}; }, false, 16},
         {"--seed", [](TStartOptions &options) { options.Seed = 7; }, false, 16},
+        {"--watch", [](TStartOptions &options) { options.Watch = true; }, false, 16},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.what);
