@@ -114,8 +114,8 @@ void TStoryMap::AddRun(const TRun &run) {
     if (run.Ended && went.insert({from, "end", ""}).second) ++Edges[{from, "end", ""}].Runs;
     // What stopped the run, or what the game would have told in a box, stands where it happened.
     const std::string at = run.Steps.empty() ? "f:" + run.File : from;
-    std::vector<std::string> &faults = NodeFaults[at];
     const auto add = [&](const std::string &fault) {
+        std::vector<std::string> &faults = NodeFaults[at];
         if (std::find(faults.begin(), faults.end(), fault) == faults.end()) faults.push_back(fault);
     };
     if (!run.Error.empty()) add("error: " + run.Error);
