@@ -513,6 +513,7 @@ void TQMBLint::TopLevel(const TFile &file) {
                        "follows stays in colour");
             if (name != "ml_event") {
                 const std::string key = (name == "ml_receive" ? "mailbox/" : "posted/") + title;
+                Uses.push_back({file.Name, Position(place).first, "letter", key});
                 const auto [earlier, fresh] = LetterTitles.emplace(key, place);
                 if (!fresh)
                     Report(place, false,
@@ -537,6 +538,7 @@ void TQMBLint::TopLevel(const TFile &file) {
                 Report({&file, place.Offset + raw.Bytes.size() - 2}, false,
                        "a blank before '>' counts as one more argument");
             Next[file.Name].insert(target);
+            Uses.push_back({file.Name, Position(place).first, "next", target});
             TopFileread[file.Name] = target;
             if (target != "end") ScriptFile(target, &place, "fileread");
             std::string_view rest = text;
@@ -559,6 +561,7 @@ void TQMBLint::TopLevel(const TFile &file) {
 }
 
 void TQMBLint::UseName(const std::string &name, bool number, bool assigns, const TPlace &place) {
+    Uses.push_back({place.File->Name, Position(place).first, assigns ? "sets" : "tests", name});
     const auto [known, fresh] = Names.emplace(name, std::make_pair(number, place));
     if (!fresh && known->second.first != number) {
         Report(place, false,
@@ -690,6 +693,7 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
                 NeedPicture(args[0], place, name, true);
         } else if (name == "album") {
             NeedPicture(args[0], place, name, false);
+            Uses.push_back({file.Name, Position(place).first, "album", args[1]});
             const auto [earlier, fresh] = AlbumTitles.emplace(args[1], place);
             if (!fresh)
                 Report(place, false,
@@ -698,10 +702,12 @@ void TQMBLint::Section(const TFile &file, const std::string &kind, std::string_v
                            earlier->second.File->Name + "): this one is not added");
         } else if (name == "include") {
             Includes[file.Name].insert(args[0]);
+            Uses.push_back({file.Name, Position(place).first, "include", args[0]});
             Nesting[file.Name].push_back({place, name, depth, args[0]});
             ScriptFile(args[0], &place, name);
         } else if (name == "fileread") {
             EventNext[file.Name].insert(args[0]);
+            Uses.push_back({file.Name, Position(place).first, "fileread", args[0]});
             EventFilereads[file.Name].emplace_back(args[0], depth > 0);
             Next[file.Name].insert(args[0]);
             if (args[0] != "end") ScriptFile(args[0], &place, name);

@@ -42,6 +42,17 @@ public:
     // its opening tag; Kind is the tag's name.
     std::vector<TSection> Areas;
     std::vector<std::string> ScriptFiles; // script files reached, in the order first met
+    // What a place in a script does that the story's map shows beside its section: "sets" or
+    // "tests" a flag or parameter, files a "letter" ("mailbox/" or "posted/" and its title), adds
+    // an "album" picture (its title), reads a file with "fileread" or "include" in a section, or
+    // with "next", the top-level fileread. Names and titles are EUC-JP as in the script.
+    struct TUse {
+        std::string File;
+        int Line = 1;
+        std::string What;
+        std::string Name;
+    };
+    std::vector<TUse> Uses;
 
     // 0 clean, 1 warnings only, 2 errors.
     int ExitStatus() const;

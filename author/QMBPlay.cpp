@@ -61,6 +61,8 @@ public:
     // The letters filed, as the game's lists hold them, each with its lines as its pad drew them.
     std::vector<std::string> Letters;
     TShotsIndex *Index = nullptr; // told of each picture written and each phrase taken
+    TStoryMap *Map = nullptr;     // told of each choice; the run's way through the story is Route
+    TStoryMap::TRun Route;
 
     TPathPlayer() {
         KeepLines = false; // the lines go out as they come; only the last one is looked at
@@ -75,7 +77,7 @@ public:
 
     void ScriptFileRead(const std::string &fileName) override {
         FilesRead.insert(fileName);
-        WalkFile = fileName;
+        WalkFile = Route.File = fileName;
         if (++FileReads > MaxFiles) {
             BoundReached = true;
             throw TScriptError(fileName, "the walk has read " + std::to_string(MaxFiles) +
@@ -92,8 +94,13 @@ public:
         AreasRun.insert({fileName, line});
     }
     void SectionStarted(const std::string &fileName, int line, const std::string &kind) override {
-        WalkFile = fileName;
+        WalkFile = Route.File = fileName;
         SectionsRun.insert({fileName, line});
+        if (Map) {
+            Route.Steps.push_back({fileName, line, 0, Taking});
+            Taking.clear();
+            ChoicesInSection = 0;
+        }
         Record("section " + fileName + ":" + std::to_string(line) + " " + kind,
                "{\"type\":\"section\",\"file\":" + JsonString(fileName) +
                    ",\"line\":" + std::to_string(line) + ",\"kind\":" + JsonString(kind) + "}");
@@ -106,6 +113,16 @@ public:
 
     void Sleep(TWait reason, int milliseconds) override {
         CheckShown();
+        if (Map && reason == TWait::Choice && !Offered.empty() && !Route.Steps.empty()) {
+            const TStoryMap::TStep &section = Route.Steps[Route.Steps.size() - 1 - ChoicesInSection];
+            const TStoryMap::TStep choice{section.File, section.Line, ++ChoicesInSection, Taking};
+            std::vector<std::string> phrases;
+            for (size_t at = 0; at < Offered.size() && at < 6; ++at)
+                phrases.push_back(Readable(Offered[at].second));
+            Map->AddChoice(choice, phrases);
+            Route.Steps.push_back(choice);
+            Taking.clear();
+        }
         if (reason == TWait::Choice && Drops.empty() && !Offered.empty()) {
             if (Branching) {
                 if (MergeStates && !Seen->insert(StateKey()).second) throw TMerged{};
@@ -121,6 +138,7 @@ public:
             Chosen.push_back(Drops.front());
             Taken.push_back(Phrase(Drops.front()));
             if (Index) Index->Choice(Drops.front(), PhraseText(Drops.front()));
+            Taking = PhraseText(Drops.front());
         }
         TScriptedPlayer::Sleep(reason, milliseconds);
     }
@@ -247,6 +265,8 @@ protected:
 
 private:
     std::string WalkFile = "title.mle"; // the script file the walk is in
+    std::string Taking;                 // the phrase just taken, for the map's next step
+    int ChoicesInSection = 0;
     std::map<std::string, bool> Loaded;
     int FileReads = 0;
 
@@ -436,7 +456,8 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         player.Seen = &seen;
         player.MaxShown = MaxShown;
         player.MaxFiles = MaxFiles;
-        player.Coverage = Coverage;
+        player.Coverage = Coverage || Map; // the map marks the areas no path runs
+        player.Map = Map;
         ++EngineRuns;
         char name[16];
         std::snprintf(name, sizeof name, "p%04d", EngineRuns);
@@ -463,6 +484,16 @@ std::vector<std::string> TQMBPlay::AllPaths() {
         filesRead.insert(player.FilesRead.begin(), player.FilesRead.end());
         sectionsRun.insert(player.SectionsRun.begin(), player.SectionsRun.end());
         areasRun.insert(player.AreasRun.begin(), player.AreasRun.end());
+        if (Map) {
+            // A run that merged stopped at a choice walked before: its way there counts, and
+            // neither its end nor an error.
+            const std::string last = player.Transcript().empty() ? "" : player.Transcript().back();
+            player.Route.Ended = !merged && last == "end";
+            if (!merged && last.rfind("error ", 0) == 0)
+                player.Route.Error = last.substr(std::string("error ").size());
+            if (!merged) player.Route.Notices = player.Notices;
+            Map->AddRun(player.Route);
+        }
         if (merged) {
             ++Merged;
             continue;
@@ -529,6 +560,7 @@ std::vector<std::string> TQMBPlay::AllPaths() {
              ",\"path_limit_reached\":" + (limited ? "true" : "false") +
              ",\"bound_reached\":" + (bounded ? "true" : "false") + ",\"errors\":[" + errors +
              "],\"notices\":[" + notices + "],\"unreached_files\":[" + files + "],\"unreached_sections\":[" + sections + "]}");
+    if (Map) Map->AddScripts(lint, areasRun);
     if (Coverage) {
         // A place met only on runs that merged into a path walked before counts as run, by none
         // of the paths counted.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QMBSave.h"
+#include "story_map.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,8 @@ public:
     // section, the number of paths that ran it, and file:line of those that no run reached.
     bool Coverage = false;
     std::string ShotsDir;
+    // Given to AllPaths, the map of the story is drawn from what the walk and the checker find.
+    TStoryMap *Map = nullptr;
     // The shots show the message window, as the configuration starts; switched off, the picture
     // screen with the message view over it, as the player who unchecks it sees them.
     bool MessageWindow = true;

@@ -1,13 +1,15 @@
 // qmb-play [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] [--max-files N]
 //          [--all-paths [--max-paths N]] [--coverage] [--pages] [--shots DIR]
-//          [--no-message-window] [--resume FILE] [--] DIR (the options before or after DIR;
+//          [--no-message-window] [--resume FILE] [--map FILE.svg|FILE.dot] [--] DIR (the options before or after DIR;
 //          after "--" only DIR):
 // plays the scenario without a window and prints a transcript, one JSON object a line, each line
 // as soon as it is known. --resume goes on from a player's save, its dice, what it has filed and
 // its scene included, the scene drawn after a "resume" line as the game draws it. --pages and
 // --shots lay the screens out with the game's own views, offscreen: --pages lists the pages of a
 // single run, --shots writes their pictures, with --all-paths too; --no-message-window shows the
-// shots as a player who switched the message window off sees them. Exit status 0 when every run
+// shots as a player who switched the message window off sees them. --map walks every path and
+// draws the map of the story from what the walk and the checker found, as SVG through the dot
+// program or as its dot source. Exit status 0 when every run
 // reached "end", 1 when one ended with an error, such as a run that reached a bound of
 // --max-shown or --max-files, or that the game would have told of a fault in the scenario (a
 // picture or tune it can't open, a script file in UTF-8); 65 for a save that can't be used.
@@ -17,6 +19,7 @@
 #include "bitmap.h"
 #include "json.h"
 #include "savefile.h"
+#include "story_map.h"
 
 #include <QApplication>
 
@@ -32,7 +35,8 @@ namespace {
 int Usage() {
     std::cerr << "usage: qmb-play [--choose 2,1,3] [--rewrite N] [--seed S] [--max-shown N] "
                  "[--max-files N] [--all-paths [--max-paths N]] [--coverage] [--pages] "
-                 "[--shots DIR] [--no-message-window] [--resume FILE] [--] DIR\n"
+                 "[--shots DIR] [--no-message-window] [--resume FILE] "
+                 "[--map FILE.svg|FILE.dot] [--] DIR\n"
                  "--pages lists the pages of a single run; --shots writes their pictures, with "
                  "--all-paths too\n";
     return 64;
@@ -52,6 +56,8 @@ int main(int argc, char **argv) {
     bool allPaths = false;
     const char *folder = nullptr;
     std::string resume;
+    std::string mapFile;
+    TStoryMap map;
     bool options = true; // "--" ends them: a folder may be named like one
     for (int at = 1; at < argc; ++at) {
         const std::string option = argv[at];
@@ -97,6 +103,10 @@ int main(int argc, char **argv) {
                    value > 0 && value <= 1000000000) {
             play.MaxFiles = int(value);
             ++at;
+        } else if (option == "--map" && hasValue) {
+            allPaths = true; // the map is drawn from every path
+            mapFile = std::filesystem::absolute(argv[++at]).string();
+            play.Map = &map;
         } else if (option == "--resume" && hasValue) {
             resume = std::filesystem::absolute(argv[++at]).string();
         } else if (!folder && option[0] != '-') {
@@ -155,6 +165,13 @@ int main(int argc, char **argv) {
         std::cout << "{\"type\":\"error\",\"file\":" << JsonString(folder)
                   << ",\"message\":" << JsonString(error.what()) << "}" << std::endl;
         return 1;
+    }
+    if (!mapFile.empty()) {
+        const std::string failed = TStoryMap::Write(mapFile, map.Dot());
+        if (!failed.empty()) {
+            std::cerr << "qmb-play: " << failed << "\n";
+            return 73;
+        }
     }
     return play.Failed > 0 ? 1 : 0;
 }

@@ -14,6 +14,7 @@ packages=(
     build-essential debhelper dpkg-dev fakeroot lintian
     libfluidsynth-dev timgm6mb-soundfont
     zlib1g-dev
+    graphviz librsvg2-bin
 )
 
 missing=()
