@@ -186,7 +186,8 @@ QString TSession::MissingTool() {
     return {};
 }
 
-bool TSession::StartGame(const TScenarioDir &dir, QProcessEnvironment environment) {
+bool TSession::StartGame(const TScenarioDir &dir, QProcessEnvironment environment,
+                         const QStringList &arguments) {
     Game.setWorkingDirectory(QString::fromStdString(dir.Path.string()));
     if (environment.value("HOME") == QProcessEnvironment::systemEnvironment().value("HOME")) {
         environment.insert("HOME", Home.path());
@@ -196,7 +197,7 @@ bool TSession::StartGame(const TScenarioDir &dir, QProcessEnvironment environmen
     }
     environment.insert("QT_QPA_PLATFORM", "xcb");
     Game.setProcessEnvironment(environment);
-    Game.start(QStringLiteral(LUNALETTA_GAME), {});
+    Game.start(QStringLiteral(LUNALETTA_GAME), arguments);
     return Game.waitForStarted(5000);
 }
 

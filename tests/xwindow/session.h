@@ -53,7 +53,8 @@ public:
     // Unless the test gives a HOME of its own, the game's is a scratch folder of the session's:
     // the settings and saves of whoever runs the tests never steer the game under test.
     bool StartGame(const TScenarioDir &dir,
-                   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+                   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                   const QStringList &arguments = {});
 
     int Display = 0;
     QTemporaryDir Home;
