@@ -143,12 +143,14 @@ void TQMBLint::Check() {
     if (FirstEventText) {
         // The message window draws the story's text on this picture; the game falls back to a
         // plain dark one, which is not the author's.
+        // A link out of the folder is told of the picture itself, above, and never opened.
         QImage back;
-        const std::string why = !Listing.count("mesback.bmp") || Listing["mesback.bmp"] != "mesback.bmp"
-                                    ? "is missing"
-                                : !LoadBitmap((Folder / "mesback.bmp").string(), back)
-                                    ? "fails to load as a picture"
-                                    : "";
+        const std::string why =
+            !Source.Refusal("mesback.bmp").empty() ? ""
+            : !Listing.count("mesback.bmp") || Listing["mesback.bmp"] != "mesback.bmp"
+                ? "is missing"
+            : !LoadBitmap((Folder / "mesback.bmp").string(), back) ? "fails to load as a picture"
+                                                                  : "";
         if (!why.empty())
             Report(*FirstEventText, false,
                    "event text is drawn in the message window on 'mesback.bmp', which " + why +
@@ -376,7 +378,7 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
     }
     // A file in UTF-8 is read as the game reads it: converted, a character it can't show told
     // where it stands and then read as the mark that stands for it.
-    if (TScenarioFolder::LooksUtf8(raw)) {
+    if (TUtf8Script::IsUtf8Script(raw)) {
         std::vector<TUtf8Script::TRefusal> refusals;
         raw = TUtf8Script::Convert(raw, refusals);
         for (const TUtf8Script::TRefusal &refusal : refusals)

@@ -156,8 +156,8 @@ std::set<std::string> TQMBLint::NamedByOthers() const {
         } else {
             // A file the story never reaches, read only for the names it gives.
             std::string raw, why;
-            if (!Source.ReadScript(onDisk, raw, why)) continue;
-            if (TScenarioFolder::LooksUtf8(raw)) {
+            if (!Source.Refusal(onDisk).empty() || !Source.ReadScript(onDisk, raw, why)) continue;
+            if (TUtf8Script::IsUtf8Script(raw)) {
                 std::vector<TUtf8Script::TRefusal> refusals;
                 raw = TUtf8Script::Convert(raw, refusals);
             }

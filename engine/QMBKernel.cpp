@@ -63,7 +63,7 @@ void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedB
     }
     // Authors write UTF-8: such a file is read through the game's own table, and a character
     // the game can't show ends the run at its place rather than showing as something else.
-    if (TScenarioFolder::LooksUtf8(raw)) {
+    if (TUtf8Script::IsUtf8Script(raw)) {
         std::vector<TUtf8Script::TRefusal> refusals;
         raw = TUtf8Script::Convert(raw, refusals);
         if (!refusals.empty()) {

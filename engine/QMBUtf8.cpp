@@ -1,5 +1,6 @@
 #include "QMBUtf8.h"
 
+#include "QMBFolder.h"
 #include "euc2uni_table.h"
 
 #include <algorithm>
@@ -77,7 +78,27 @@ std::string Utf8(char32_t character) {
     return out;
 }
 
+// ASCII, and two-byte characters as the views read them.
+bool ValidEucJp(std::string_view raw) {
+    for (size_t at = 0; at < raw.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(raw[at]);
+        if (byte < 0x80) continue;
+        if ((byte < 0xA1 && byte != 0x8E) || at + 1 >= raw.size()) return false;
+        const auto trail = static_cast<unsigned char>(raw[++at]);
+        if (trail < 0xA1 || trail > 0xFE) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool TUtf8Script::IsUtf8Script(std::string_view raw) {
+    if (!TScenarioFolder::LooksUtf8(raw)) return false;
+    if (!ValidEucJp(raw)) return true;
+    std::vector<TRefusal> refusals;
+    Convert(raw, refusals);
+    return refusals.empty();
+}
 
 std::string TUtf8Script::Convert(std::string_view text, std::vector<TRefusal> &refusals) {
     std::string out;

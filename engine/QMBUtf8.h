@@ -23,4 +23,10 @@ public:
     // EUC-JP can't hold as the game shows it is refused and stands as "〓", so that what follows
     // keeps its line and column; bytes that are no UTF-8 are refused and end the conversion.
     static std::string Convert(std::string_view utf8, std::vector<TRefusal> &refusals);
+
+    // Whether a script file is to be read as UTF-8. Text can be both valid UTF-8 and valid EUC-JP
+    // (EUC-JP kanji such as "表" are two bytes that UTF-8 reads as one Latin letter): such text is
+    // read as UTF-8 only when every character it holds so is one the game shows, which text
+    // written in EUC-JP hardly ever does. EUC-JP files are so read as they always were.
+    static bool IsUtf8Script(std::string_view raw);
 };

@@ -118,6 +118,16 @@ TEST(Reading, ReadsAUtf8FileAsTheSameFileInEucJp) {
     }
 }
 
+// EUC-JP kanji such as 表 (C9 BD) and 裏 (CE A2) are also valid UTF-8, for Latin letters the game
+// can't show: such a file is EUC-JP and reads as it always did.
+TEST(Reading, ReadsEucJpThatIsAlsoValidUtf8AsEucJp) {
+    TScenarioDir dir;
+    dir.Write("title.mle", "<ml_event>表裏</ml_event><fileread end>");
+    TScriptedPlayer player;
+    player.PlayStory();
+    EXPECT_EQ(player.TranscriptText(), Lines({"mail pages hidden", "message 表裏", "read", "end"}));
+}
+
 TEST(Reading, EndsTheRunOnAMissingFile) {
     TScenarioDir dir;
     TScriptedPlayer player;
