@@ -1,6 +1,7 @@
 #include "QMBLint.h"
 
 #include "QMBKernel.h"
+#include "QMBUtf8.h"
 #include "bitmap.h"
 #include "euc.h"
 #include "json.h"
@@ -94,9 +95,9 @@ bool ValidShiftJis(const std::string &raw) {
 
 TQMBLint::TQMBLint(std::filesystem::path folder) : Folder(folder), Source(std::move(folder)) {}
 
-void TQMBLint::Report(const TPlace &place, bool error, const std::string &message) {
+void TQMBLint::Report(const TPlace &place, bool error, const std::string &message, bool cause) {
     const auto [line, column] = Position(place);
-    Findings.push_back({place.File->Name, line, column, error, message});
+    Findings.push_back({place.File->Name, line, column, error, message, cause});
 }
 
 void TQMBLint::Report(const std::string &file, bool error, const std::string &message) {
@@ -138,6 +139,23 @@ void TQMBLint::Check() {
     }
     CheckNesting();
     CheckFlow();
+    CheckDisplay();
+    if (FirstEventText) {
+        // The message window draws the story's text on this picture; the game falls back to a
+        // plain dark one, which is not the author's.
+        // A link out of the folder is told of the picture itself, above, and never opened.
+        QImage back;
+        const std::string why =
+            !Source.Refusal("mesback.bmp").empty() ? ""
+            : !Listing.count("mesback.bmp") || Listing["mesback.bmp"] != "mesback.bmp"
+                ? "is missing"
+            : !LoadBitmap((Folder / "mesback.bmp").string(), back) ? "fails to load as a picture"
+                                                                  : "";
+        if (!why.empty())
+            Report(*FirstEventText, false,
+                   "event text is drawn in the message window on 'mesback.bmp', which " + why +
+                       ": the game draws it on a plain dark background instead");
+    }
 
     // The chain reaches "end" only if some file along fileread names it.
     std::map<std::string, std::set<std::string>> chain;
@@ -187,15 +205,20 @@ void TQMBLint::Check() {
         NeedPicture("shuter01.bmp", *FirstReply, "ml_send", true);
     for (const char *fixed : {"shuter01.bmp", "mesback.bmp"})
         Reached.insert(fixed);
+    // A file named only where the story never reads is told at that place, not here.
+    const std::set<std::string> named = NamedByOthers();
     for (const auto &[lower, name] : Listing) {
+        if (named.count(lower)) continue;
         const bool script = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".mle") == 0;
         const bool picture = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".bmp") == 0;
         if ((script || picture) && !Reached.count(name) && !Reached.count(lower))
             Report(name, false, "no script of the story names this file");
     }
+    // Causes first, then by place: what follows from an open area comes after it.
     std::sort(Findings.begin(), Findings.end(), [](const TFinding &left, const TFinding &right) {
-        return std::tie(left.File, left.Line, left.Column, left.Message) <
-               std::tie(right.File, right.Line, right.Column, right.Message);
+        const bool leftAfter = !left.Cause, rightAfter = !right.Cause;
+        return std::tie(leftAfter, left.File, left.Line, left.Column, left.Message) <
+               std::tie(rightAfter, right.File, right.Line, right.Column, right.Message);
     });
     Findings.erase(std::unique(Findings.begin(), Findings.end(),
                                [](const TFinding &left, const TFinding &right) {
@@ -268,8 +291,21 @@ bool TQMBLint::NeedFile(const std::string &name, const TPlace &place, const std:
                "<" + tag + "> names '" + name + "', which is there only as '" + other +
                    "', with other letters; names in scripts are read in small letters, rename "
                    "the file");
-    else
-        Report(place, error, "<" + tag + "> names '" + name + "', which is missing");
+    else {
+        // A script name misspelled is offered the script it most likely meant, as a flag is.
+        std::string guess;
+        if (tag == "fileread" || tag == "include") {
+            std::vector<std::string> scripts;
+            for (const auto &[lower, onDisk] : Listing)
+                if (lower == onDisk && lower.size() > 4 &&
+                    lower.compare(lower.size() - 4, 4, ".mle") == 0)
+                    scripts.push_back(lower);
+            guess = Nearest(name, scripts);
+        }
+        Report(place, error,
+               "<" + tag + "> names '" + name + "', which is missing" +
+                   (guess.empty() ? "" : "; did you mean '" + guess + "'?"));
+    }
     return false;
 }
 
@@ -340,6 +376,14 @@ void TQMBLint::ScriptFile(const std::string &name, const TPlace *askedBy, const 
             Report(name, true, "the first script file can't be read: " + why);
         return;
     }
+    // A file in UTF-8 is read as the game reads it: converted, a character it can't show told
+    // where it stands and then read as the mark that stands for it.
+    if (TUtf8Script::IsUtf8Script(raw)) {
+        std::vector<TUtf8Script::TRefusal> refusals;
+        raw = TUtf8Script::Convert(raw, refusals);
+        for (const TUtf8Script::TRefusal &refusal : refusals)
+            Findings.push_back({name, refusal.Line, refusal.Column, true, refusal.Message});
+    }
     TFile &file = Files[name];
     file.Name = name;
     file.Raw = std::move(raw);
@@ -368,10 +412,7 @@ void TQMBLint::CheckBytes(const TFile &file) {
         for (size_t walk = lineStart; walk < at; ++column)
             walk += IsLead(static_cast<unsigned char>(raw[walk])) ? 2 : 1;
         std::string hint;
-        if (TScenarioFolder::LooksUtf8(raw))
-            hint = "; the file looks like UTF-8: save it as EUC-JP, for example with " +
-                   TScenarioFolder::Utf8Conversion(file.Name);
-        else if (ValidShiftJis(raw))
+        if (ValidShiftJis(raw))
             hint = "; the file looks like Shift_JIS: save it as EUC-JP";
         char hex[8];
         std::snprintf(hex, sizeof hex, "0x%02X", byte);
@@ -471,7 +512,7 @@ TQMBLint::TArea TQMBLint::CutArea(const TFile &file, std::string_view &text,
     }
     area.Body = std::string_view(start, size_t(text.data() - start));
     Report(opening, true,
-           "<" + name + "> has no </" + name + ">: the area takes the rest of the text");
+           "<" + name + "> has no </" + name + ">: the area takes the rest of the text", true);
     return area;
 }
 

@@ -23,6 +23,9 @@ public:
         int Column = 1; // in characters, a two-byte character counting one
         bool Error = false;
         std::string Message; // UTF-8
+        // What the others may follow from (an area left open, a file that includes itself):
+        // told first, so the author mends it before anything else.
+        bool Cause = false;
     };
     // A section as the title engine meets it.
     struct TSection {
@@ -88,7 +91,7 @@ private:
         std::optional<TPlace> Bold, Colour;
     };
 
-    void Report(const TPlace &place, bool error, const std::string &message);
+    void Report(const TPlace &place, bool error, const std::string &message, bool cause = false);
     void Report(const std::string &file, bool error, const std::string &message);
     std::pair<int, int> Position(const TPlace &place) const;
 
@@ -171,6 +174,29 @@ private:
               const TPlace &section);
     // Names read and set nowhere, and values compared that nothing gives.
     void CheckFlow();
+    // Edits from one name to the other; the nearest of the names within a few edits, or empty.
+    static std::size_t Distance(const std::string &from, const std::string &to);
+    static std::string Nearest(const std::string &name, const std::vector<std::string> &names);
+    // Every name a script file in the folder gives to a file, by a tag anywhere in it, reached
+    // or not; a file names itself for nothing.
+    std::set<std::string> NamedByOthers() const;
     // After a byte that is not EUC-JP a file is read as garbage: its further findings are noise.
     void DropAfterEncodingErrors();
+
+    // --- the message display across the story (QMBLintDisplay.cpp) ---
+    // For each file, the states the display may be in when the story enters it (1 off, 2 on).
+    std::map<std::string, int> DisplayEntries;
+    // For a file entered in a state, the states it may leave; both while it is being read.
+    std::map<std::pair<std::string, int>, int> DisplayExits;
+    // The first text of an event: it is drawn on the message window's background.
+    std::optional<TPlace> FirstEventText;
+    // Warns of text shown while the display is off and of a letter that begins while it is on.
+    void CheckDisplay();
+    // Walks a file's sections from a state of the display; gives the states it leaves and adds
+    // to the entries of the files it leads to. Reports only when told to.
+    int DisplayFile(const std::string &name, int state, bool report, int depth);
+    int DisplayEvent(const TFile &file, std::string_view text, int state,
+                     std::optional<TPlace> &gathered, bool report, int depth,
+                     std::vector<std::string> &next);
+    void HiddenText(const TPlace &place);
 };

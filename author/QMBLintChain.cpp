@@ -5,6 +5,7 @@
 #include "QMBLint.h"
 
 #include "QMBKernel.h"
+#include "QMBUtf8.h"
 #include "tile_fit.h"
 
 #include <algorithm>
@@ -29,6 +30,27 @@ void TQMBLint::CheckNesting() {
         int Depth; // levels the file is entered at
         bool Sure; // no condition on the way
     };
+    // A file that includes itself is the cause of the nesting that follows: told at its
+    // <include>, and the limit it runs into is not told again.
+    std::set<std::string> selfIncluding;
+    for (const auto &[file, sites] : Nesting)
+        for (const TNestingSite &site : sites) {
+            if (site.Target != file) continue;
+            selfIncluding.insert(file);
+            if (site.Depth == 0)
+                Report(site.Place, true,
+                       "<include> reads '" + file + "', the file it stands in, inside itself "
+                       "again and again, until areas and included files are nested more than " +
+                           std::to_string(limit) + " deep, which ends the story run",
+                       true);
+            else
+                Report(site.Place, false,
+                       "<include> reads '" + file + "', the file it stands in, inside itself: "
+                       "when the conditions around it hold each time, areas and included files "
+                       "are nested more than " +
+                           std::to_string(limit) + " deep, which ends the story run",
+                       true);
+        }
     std::vector<TEntry> work;
     std::set<std::string> roots = {"title.mle"};
     for (const auto &[file, next] : Next)
@@ -54,7 +76,9 @@ void TQMBLint::CheckNesting() {
                 (!stop || site.Place.Offset < stop->Place.Offset) && Files.count(site.Target))
                 work.push_back(
                     {site.Target, entry.Depth + site.Depth + 1, entry.Sure && site.Depth == 0});
-        if (!stop || !told.insert({stop->Place.File, stop->Place.Offset}).second) continue;
+        if (!stop || selfIncluding.count(entry.File) ||
+            !told.insert({stop->Place.File, stop->Place.Offset}).second)
+            continue;
         const std::string past = "areas and included files are nested more than " +
                                  std::to_string(limit) + " deep here, which ends the story run";
         if (entry.Sure)
@@ -117,4 +141,43 @@ void TQMBLint::CheckQuietRounds(const std::map<std::string, std::set<std::string
                            "story");
         }
     }
+}
+
+std::set<std::string> TQMBLint::NamedByOthers() const {
+    static const std::set<std::string> naming = {"fileread", "include", "picture", "album",
+                                                 "header",   "footer",  "bgm"};
+    std::set<std::string> named;
+    for (const auto &[lower, onDisk] : Listing) {
+        if (lower.size() <= 4 || lower.compare(lower.size() - 4, 4, ".mle") != 0) continue;
+        std::string joined;
+        const auto read = Files.find(lower);
+        if (read != Files.end()) {
+            joined = read->second.Joined;
+        } else {
+            // A file the story never reaches, read only for the names it gives.
+            std::string raw, why;
+            if (!Source.Refusal(onDisk).empty() || !Source.ReadScript(onDisk, raw, why)) continue;
+            if (TUtf8Script::IsUtf8Script(raw)) {
+                std::vector<TUtf8Script::TRefusal> refusals;
+                raw = TUtf8Script::Convert(raw, refusals);
+            }
+            for (size_t start = 0; start < raw.size();) {
+                const TQMBEngine::TFileLine line = TQMBEngine::LineAt(raw, start);
+                joined.append(raw, line.First, line.Last - line.First);
+                start = line.End + 1;
+            }
+        }
+        for (std::string_view text = joined; !text.empty();) {
+            const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
+            if (raw.Bytes.empty()) break;
+            if (!raw.IsTag()) continue;
+            const std::string part = TQMBEngine::Lowered(raw);
+            std::string_view fields = part;
+            const int argc = TQMBEngine::TagArgc(fields, ' ');
+            if (!naming.count(TQMBEngine::TagParts(fields, ' ')) || argc < 2) continue;
+            const std::string target = TQMBEngine::TagParts(fields, ' ');
+            if (target != lower) named.insert(target);
+        }
+    }
+    return named;
 }

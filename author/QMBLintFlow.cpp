@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-// Edits from one name to the other, bytes inserted, removed or changed.
-size_t Distance(const std::string &from, const std::string &to) {
+// Bytes inserted, removed or changed.
+size_t TQMBLint::Distance(const std::string &from, const std::string &to) {
     std::vector<size_t> row(to.size() + 1);
     for (size_t at = 0; at <= to.size(); ++at)
         row[at] = at;
@@ -29,6 +27,21 @@ size_t Distance(const std::string &from, const std::string &to) {
     }
     return row[to.size()];
 }
+
+std::string TQMBLint::Nearest(const std::string &name, const std::vector<std::string> &names) {
+    std::string nearest;
+    size_t best = std::numeric_limits<size_t>::max();
+    for (const std::string &other : names) {
+        const size_t distance = Distance(name, other);
+        if (distance < best) {
+            best = distance;
+            nearest = other;
+        }
+    }
+    return !nearest.empty() && best <= std::max<size_t>(2, name.size() / 3) ? nearest : "";
+}
+
+namespace {
 
 bool IsCondition(const std::string &name) {
     return name == "flagif" || name == "flagunless" || name == "parmeq" || name == "parmge" ||
@@ -52,6 +65,7 @@ void TQMBLint::Flow(const TFile &file, const std::string &kind, std::string_view
         const TPlace place = At(file, raw.Bytes);
         if (!raw.IsTag()) {
             if (!choice.empty() || !closing.empty()) continue; // a phrase, a title, a name
+            if (event && !FirstEventText) FirstEventText = place;
             if (!gathered) gathered = place;
             shown();
             continue;
@@ -151,21 +165,14 @@ void TQMBLint::CheckFlow() {
     for (const TRead &read : Reads) {
         const auto given = Gives.find(read.Name);
         if (given == Gives.end()) {
-            std::string nearest;
-            size_t best = std::numeric_limits<size_t>::max();
-            for (const auto &[name, values] : Gives) {
-                const size_t distance = Distance(read.Name, name);
-                if (distance < best) {
-                    best = distance;
-                    nearest = name;
-                }
-            }
-            const bool close =
-                !nearest.empty() && best <= std::max<size_t>(2, read.Name.size() / 3);
+            std::vector<std::string> names;
+            for (const auto &[name, values] : Gives)
+                names.push_back(name);
+            const std::string nearest = Nearest(read.Name, names);
             Report(read.Place, false,
                    "<" + read.Tag + "> reads '" + Readable(read.Name) +
                        "', which no tag of the story sets: it is always 0" +
-                       (close ? "; did you mean '" + Readable(nearest) + "'?" : ""));
+                       (nearest.empty() ? "" : "; did you mean '" + Readable(nearest) + "'?"));
             continue;
         }
         const TValues &values = given->second;

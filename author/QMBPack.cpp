@@ -1,17 +1,13 @@
 #include "QMBPack.h"
 
 #include "QMBFolder.h"
-#include "euc2uni.h"
+#include "QMBUtf8.h"
 #include "savefile.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
-
-// The rows of JIS X 0208 in EUC-JP: symbols, kana, Greek, Cyrillic and box lines, then kanji.
-bool ShownRow(unsigned lead) {
-    return (lead >= 0xA1 && lead <= 0xA8) || (lead >= 0xB0 && lead <= 0xF4);
-}
 
 bool IsScript(const std::string &name) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".mle") == 0;
@@ -31,64 +27,10 @@ bool IsCopied(const std::string &name) {
     return false;
 }
 
-// One UTF-8 character from the front of the text; false when the bytes are not UTF-8.
-bool TakeCharacter(std::string_view &text, char32_t &character) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    size_t length = first < 0x80         ? 1
-                    : (first >> 5) == 6  ? 2
-                    : (first >> 4) == 14 ? 3
-                    : (first >> 3) == 30 ? 4
-                                         : 0;
-    if (length == 0 || text.size() < length) return false;
-    character = length == 1 ? first : first & (0x7F >> length);
-    for (size_t at = 1; at < length; ++at) {
-        const auto next = static_cast<unsigned char>(text[at]);
-        if ((next & 0xC0) != 0x80) return false;
-        character = (character << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (character < least[length] || character > 0x10FFFF ||
-        (character >= 0xD800 && character <= 0xDFFF))
-        return false;
-    text.remove_prefix(length);
-    return true;
-}
-
-std::string Utf8(char32_t character) {
-    std::string out;
-    if (character < 0x80) {
-        out += char(character);
-    } else if (character < 0x800) {
-        out += char(0xC0 | (character >> 6));
-        out += char(0x80 | (character & 0x3F));
-    } else if (character < 0x10000) {
-        out += char(0xE0 | (character >> 12));
-        out += char(0x80 | ((character >> 6) & 0x3F));
-        out += char(0x80 | (character & 0x3F));
-    } else {
-        out += char(0xF0 | (character >> 18));
-        out += char(0x80 | ((character >> 12) & 0x3F));
-        out += char(0x80 | ((character >> 6) & 0x3F));
-        out += char(0x80 | (character & 0x3F));
-    }
-    return out;
-}
-
 } // namespace
 
 TQMBPack::TQMBPack(std::filesystem::path source, std::filesystem::path target)
-    : Source(std::move(source)), Target(std::move(target)) {
-    // The characters as the game's own table shows them, so that a script says what the player
-    // will read.
-    for (const TEucUnicodePair &cell : EucUnicodeTable) {
-        const unsigned lead = unsigned(cell.Code) >> 8;
-        if (!ShownRow(lead)) continue;
-        std::string bytes;
-        bytes += char(lead);
-        bytes += char(cell.Code & 0xFF);
-        Codes.emplace(char32_t(cell.Unicode), bytes);
-    }
-}
+    : Source(std::move(source)), Target(std::move(target)) {}
 
 void TQMBPack::Refuse(const std::string &name, int line, int column, const std::string &message) {
     Errors.push_back(name + ":" + std::to_string(line) + ":" + std::to_string(column) +
@@ -96,37 +38,11 @@ void TQMBPack::Refuse(const std::string &name, int line, int column, const std::
 }
 
 std::string TQMBPack::Convert(const std::string &name, const std::string &utf8) {
-    std::string out;
-    std::string_view text = utf8;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3); // a byte-order mark says nothing
-    int line = 1, column = 1;
-    while (!text.empty()) {
-        char32_t character = 0;
-        if (!TakeCharacter(text, character)) {
-            Refuse(name, line, column, "the bytes are not UTF-8; write the sources in UTF-8");
-            return {};
-        }
-        if (character < 0x80) {
-            out += char(character);
-        } else {
-            const auto code = Codes.find(character);
-            if (code != Codes.end())
-                out += code->second;
-            else
-                Refuse(name, line, column,
-                       "'" + Utf8(character) +
-                           "' is not a JIS X 0208 character; the game shows only ASCII and those "
-                           "(no half-width katakana, no supplementary kanji, no emoji)");
-        }
-        if (character == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return out;
+    std::vector<TUtf8Script::TRefusal> refusals;
+    std::string out = TUtf8Script::Convert(utf8, refusals);
+    for (const TUtf8Script::TRefusal &refusal : refusals)
+        Refuse(name, refusal.Line, refusal.Column, refusal.Message);
+    return refusals.empty() ? out : std::string();
 }
 
 bool TQMBPack::Pack() {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -32,7 +30,6 @@ public:
 private:
     std::filesystem::path Source;
     std::filesystem::path Target;
-    std::map<char32_t, std::string> Codes; // character -> EUC-JP bytes, the game's own table
 
     void Refuse(const std::string &name, int line, int column, const std::string &message);
 };

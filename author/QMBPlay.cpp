@@ -54,7 +54,7 @@ public:
     std::string ShotsDir;
     std::string ShotName = "run";
     // What the game would tell the player in a box, as a fault of the scenario: a picture or a
-    // tune that can't be opened (and why), a script file that looks like UTF-8. The path fails.
+    // tune that can't be opened (and why). The path fails.
     std::vector<std::string> Notices;
     // Each message drawn while the message display was off: pages the player clicks through unseen.
     std::vector<std::string> Hidden;
@@ -86,10 +86,6 @@ public:
         }
     }
     bool AreasWanted() const override { return Coverage; }
-    void ScriptLooksUtf8(const std::string &file) override {
-        TScriptedPlayer::ScriptLooksUtf8(file);
-        Notices.push_back(file + " looks like UTF-8; scripts are EUC-JP");
-    }
     void AreaRan(const std::string &fileName, int line) override {
         AreasRun.insert({fileName, line});
     }

@@ -55,7 +55,7 @@ public:
     int Ended = 0;
     int Merged = 0;
     // Runs that did not go as written: those that ended with an error, and those the game would
-    // have told of a fault in a box (a picture or tune it can't open, a script file in UTF-8).
+    // have told of a fault in a box (a picture or tune it can't open).
     // Of the last PlayOnce too, as 0 or 1.
     int Failed = 0;
     // The last line of the last run or walk.

@@ -18,12 +18,12 @@ TPageShots::TPageShots(bool messageWindowOn)
         LinePitch = cell.height() + TMessage::LineGap;
         Rows[cell.y()] += piece.toStdString();
     };
-    // The message window's background, as the window loads it, through the folder rule; without
-    // it the window's view has no room and shows nothing.
+    // The message window's background, as the window loads it, through the folder rule, and
+    // the same dark one in its place when it can't be had.
     QImage back;
-    const bool loaded =
-        TScenarioFolder().Refusal("mesback.bmp").empty() && LoadBitmap("mesback.bmp", back);
-    WinMessage->SetBackground(loaded ? back : QImage(0, 0, QImage::Format_RGB32));
+    if (!TScenarioFolder().Refusal("mesback.bmp").empty() || !LoadBitmap("mesback.bmp", back))
+        back = QImage();
+    WinMessage->SetBackground(Screen::MessageWindowBackground(back));
 }
 
 TPageShots::~TPageShots() = default;

@@ -231,12 +231,6 @@ void TScriptedPlayer::SetMessageShow(bool on) {
     if (on) Run.Scene.MessageBackground = Run.Scene.Picture;
 }
 
-void TScriptedPlayer::ScriptLooksUtf8(const std::string &file) {
-    const std::string text =
-        file + " looks like UTF-8; scripts are EUC-JP: " + TScenarioFolder::Utf8Conversion(file);
-    Record("notice " + text, Json("notice") + Field("text", text) + "}");
-}
-
 void TScriptedPlayer::AddAlbum(const std::string &file, const std::string &title) {
     const bool filed = Run.FileAlbum({title, file});
     Record("album " + file + " " + Readable(title), Json("album") + Field("file", file) +

@@ -68,7 +68,6 @@ public:
     void MIDIPlayerRequest(const std::string &name) override;
     void ShowEventMessage(const std::string &text) override;
     void SetMessageShow(bool on) override;
-    void ScriptLooksUtf8(const std::string &file) override;
     void AddAlbum(const std::string &file, const std::string &title) override;
     void SetMailVisible(bool visible) override;
     void ShowReceivePage() override;

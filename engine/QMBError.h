@@ -10,8 +10,9 @@
 // prints: "letter1.mle:12: parmset: '1o' is not a number".
 class TScriptError : public std::exception {
 public:
-    TScriptError(const std::string &fileName, const std::string &reason, int line = 0)
-        : FileName(fileName), Reason(reason), Line(line) {
+    TScriptError(const std::string &fileName, const std::string &reason, int line = 0,
+                 int column = 0)
+        : FileName(fileName), Reason(reason), Line(line), Column(column) {
         Compose();
     }
 
@@ -24,6 +25,8 @@ public:
     std::string FileName;
     std::string Reason;
     int Line = 0; // 1-based line of the file as written; 0 when it can't be told
+    // 1-based column in characters, told only where the file's own bytes are at fault; else 0.
+    int Column = 0;
     // Whether the line has been looked for: the error is on its way out of the file it names.
     bool Located = false;
     // For each area being run when the error came, innermost first: the number of parts before
@@ -34,7 +37,9 @@ private:
     void Compose() {
         Message = FileName.empty()
                       ? Reason
-                      : FileName + (Line > 0 ? ":" + std::to_string(Line) : "") + ": " + Reason;
+                      : FileName + (Line > 0 ? ":" + std::to_string(Line) : "") +
+                            (Line > 0 && Column > 0 ? ":" + std::to_string(Column) : "") + ": " +
+                            Reason;
     }
     std::string Message;
 };

@@ -147,23 +147,3 @@ bool TScenarioFolder::LooksUtf8(std::string_view raw) {
     }
     return beyondAscii;
 }
-
-namespace {
-
-// The name as one word of a shell command, whatever it holds: the player pastes the command, and a
-// scenario from anywhere chooses its file names. "./" keeps a leading "-" from being an option.
-std::string ShellWord(const std::string &name) {
-    std::string word = "'";
-    if (!name.empty() && name[0] == '-') word += "./";
-    for (const char letter : name)
-        word += letter == '\'' ? std::string("'\\''") : std::string(1, letter);
-    return word + "'";
-}
-
-} // namespace
-
-std::string TScenarioFolder::Utf8Conversion(const std::string &name) {
-    const std::string file = ShellWord(name), converted = ShellWord(name + ".euc");
-    return "iconv -f UTF-8 -t EUC-JP " + file + " > " + converted + " && mv " + converted + " " +
-           file;
-}

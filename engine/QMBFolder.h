@@ -36,8 +36,6 @@ public:
 
     // True for text of valid UTF-8 with characters beyond ASCII, which EUC-JP text is not.
     static bool LooksUtf8(std::string_view raw);
-    // The command line that turns the file into EUC-JP.
-    static std::string Utf8Conversion(const std::string &name);
 
     std::filesystem::path Folder;
 

@@ -45,9 +45,6 @@ struct TStoryState {
     // The chain of files compares it across a round, so that a chain which only reads files (an
     // empty "title.mle", misspelled sections) ends with a message instead of spinning forever.
     std::uint64_t Shown = 0;
-
-    // The script files the player has been told look like UTF-8: once each is enough.
-    std::set<std::string> Utf8Told;
 };
 
 // What a polling wait of the story is waiting for. The real window only sleeps; a scripted player
@@ -106,9 +103,6 @@ public:
     // The story waits for a click on the page in view ("clickwait"), or no longer does: the
     // message views show the wait mark meanwhile.
     virtual void ClickWaitMark(bool) {}
-    // The script file is valid UTF-8 rather than EUC-JP, so its text shows as garbage; the story
-    // goes on. Tells the player once and how to convert it; returns when the player has read it.
-    virtual void ScriptLooksUtf8(const std::string &) {}
     virtual void AddAlbum(const std::string &file, const std::string &title) = 0;
 
     // --- GUI thread: the mail pages ---

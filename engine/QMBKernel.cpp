@@ -6,6 +6,7 @@
 using namespace std::literals;
 
 #include "QMBFolder.h"
+#include "QMBUtf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -60,9 +61,18 @@ void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedB
         error.Located = line > 0 || askedBy.empty();
         throw error;
     }
-    // Such a file runs as today, as garbage; the player is told once what to do about it.
-    if (TScenarioFolder::LooksUtf8(raw) && State.Utf8Told.insert(fileName).second)
-        Host.DoSync([&] { Host.ScriptLooksUtf8(fileName); });
+    // Authors write UTF-8: such a file is read through the game's own table, and a character
+    // the game can't show ends the run at its place rather than showing as something else.
+    if (TUtf8Script::IsUtf8Script(raw)) {
+        std::vector<TUtf8Script::TRefusal> refusals;
+        raw = TUtf8Script::Convert(raw, refusals);
+        if (!refusals.empty()) {
+            TScriptError error(fileName, refusals.front().Plain, refusals.front().Line,
+                               refusals.front().Column);
+            error.Located = true;
+            throw error;
+        }
+    }
     ScriptText = JoinLines(raw, LineStarts);
     raw = std::string(); // a large file is not held twice while it runs
     Host.ScriptFileRead(fileName);

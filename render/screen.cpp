@@ -32,4 +32,11 @@ QImage WithMessage(const QImage &screen, const QImage &view) {
     return shown;
 }
 
+QImage MessageWindowBackground(const QImage &loaded) {
+    if (!loaded.isNull()) return loaded;
+    QImage dark(585, 137, QImage::Format_RGB32);
+    dark.fill(QColor(16, 20, 40));
+    return dark;
+}
+
 } // namespace Screen

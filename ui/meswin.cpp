@@ -6,6 +6,7 @@
 #include "image.h"
 #include "keptwin.h"
 #include "qmb_main.h"
+#include "screen.h"
 #include "showmessage.h"
 
 TMessageWindow::TMessageWindow(TDorazuMain &main)
@@ -34,9 +35,8 @@ TMessageWindow::TMessageWindow(TDorazuMain &main)
         ShowMessage(TE2Uni::ConvertDirect(refused));
     else if (!LoadBitmap("mesback.bmp", back))
         ShowMessage(QStringLiteral("mesback.bmp がオープンできません"));
-    // Without its picture the view has no size: the window shows only its colour, and clicks
-    // on the picture screen still turn the pages.
-    WinMessage->SetBackground(back.isNull() ? QImage(0, 0, QImage::Format_RGB32) : back);
+    // Without its picture the story is still read, on a dark background of the window's size.
+    WinMessage->SetBackground(Screen::MessageWindowBackground(back));
     hide();
 }
 

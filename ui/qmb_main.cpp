@@ -13,7 +13,6 @@
 #include "playerkeys.h"
 #include "progress.h"
 #include "screen.h"
-#include "scriptnotice.h"
 #include "showmessage.h"
 #include "splash.h"
 #include "storyrun.h"
@@ -265,10 +264,6 @@ void TDorazuMain::ClickWaitMark(bool on) {
 
 TMessagePair TDorazuMain::MessageViews() const {
     return {*MainMessage, *MessageWindow->WinMessage};
-}
-
-void TDorazuMain::ScriptLooksUtf8(const std::string &file) {
-    TScriptNotice::TellUtf8(file, this);
 }
 
 void TDorazuMain::SetMessageShow(bool on) {

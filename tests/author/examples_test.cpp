@@ -111,4 +111,42 @@ TEST(Examples, EachExampleOfTheAuthorsPageIsWhatTheToolsSay) {
     EXPECT_GE(examples, 4);
 }
 
+// The page and each tool's manual tell the same tool: every option and every exit status the
+// manual gives is in the page's section on that tool, so a status or an option added to a tool
+// and its manual but not to the page is caught here.
+TEST(Examples, TheAuthorsPageGivesEveryOptionAndExitStatusOfEachToolsManual) {
+    const std::string page = Read(LUNALETTA_AUTHORING_DOC);
+    const std::pair<const char *, const char *> tools[] = {
+        {"qmb-lint", "## Checking a scenario: qmb-lint"},
+        {"qmb-play", "## Play-testing a scenario: qmb-play"},
+        {"qmb-pack", "## Converting sources: qmb-pack"},
+    };
+    for (const auto &[tool, heading] : tools) {
+        SCOPED_TRACE(tool);
+        const size_t start = page.find(heading);
+        ASSERT_NE(start, std::string::npos);
+        const std::string section = page.substr(start, page.find("\n## ", start + 1) - start);
+        const std::string manual =
+            Read(std::filesystem::path(LUNALETTA_MAN_DIR) / (std::string(tool) + ".1"));
+        ASSERT_FALSE(manual.empty());
+        static const std::regex option(R"(\\-\\-([a-z]+(?:\\-[a-z]+)*))");
+        for (std::sregex_iterator match(manual.begin(), manual.end(), option), end; match != end;
+             ++match) {
+            const std::string name =
+                "--" + std::regex_replace((*match)[1].str(), std::regex(R"(\\-)"), "-");
+            EXPECT_NE(section.find("`" + name), std::string::npos)
+                << "the page lacks the option " << name;
+        }
+        const size_t status = manual.find(".SH EXIT STATUS");
+        ASSERT_NE(status, std::string::npos);
+        const std::string statuses = manual.substr(status, manual.find(".SH", status + 1) - status);
+        static const std::regex number(R"(\b([0-9]+)\b)");
+        const std::string told = section.substr(section.find("exit status"));
+        for (std::sregex_iterator match(statuses.begin(), statuses.end(), number), end;
+             match != end; ++match)
+            EXPECT_TRUE(std::regex_search(told, std::regex("\\b" + (*match)[1].str() + "\\b")))
+                << "the page lacks the exit status " << (*match)[1];
+    }
+}
+
 } // namespace

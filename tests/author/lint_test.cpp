@@ -108,13 +108,15 @@ TEST(Lint, ReportsEachMistakeAtItsLineAndColumn) {
         WritePicture(dir, "sky.bmp");
         WritePicture(dir, "header.bmp");
         WritePicture(dir, "footer.bmp");
+        WritePicture(dir, "mesback.bmp");
         WritePicture(dir, "Upper.bmp");
         dir.WriteBytes("broken.bmp", "BM not a picture");
         dir.Write("title.mle", c.title);
         auto findings = Lint(dir);
         // The fixture's own mistake; an unused extra picture is no part of it.
         std::erase_if(findings, [](const std::string &line) {
-            return line.find("no script of the story names this file") != std::string::npos;
+            return line.find("no script of the story names this file") != std::string::npos ||
+                   line.find("while the message display is off") != std::string::npos;
         });
         EXPECT_EQ(findings, c.findings) << c.title;
     }
@@ -169,10 +171,12 @@ TEST(Lint, WarnsOfDataFlowMistakesAtTheLineToMend) {
         WritePicture(dir, "sky.bmp");
         WritePicture(dir, "header.bmp");
         WritePicture(dir, "footer.bmp");
+        WritePicture(dir, "mesback.bmp");
         dir.Write("title.mle", c.title);
         auto findings = Lint(dir);
         std::erase_if(findings, [](const std::string &line) {
-            return line.find("no script of the story names this file") != std::string::npos;
+            return line.find("no script of the story names this file") != std::string::npos ||
+                   line.find("while the message display is off") != std::string::npos;
         });
         EXPECT_EQ(findings, c.findings) << c.title;
     }
@@ -182,11 +186,12 @@ TEST(Lint, WarnsOfDataFlowMistakesAtTheLineToMend) {
 // it than the byte.
 TEST(Lint, TellsNothingMoreOfAFileAfterItsEncodingError) {
     TScenarioDir dir;
-    dir.WriteBytes("title.mle", "<ml_event>\n\xE3\x81\x82<frobnicate>\n<flagif x>"
+    WritePicture(dir, "mesback.bmp");
+    dir.WriteBytes("title.mle", "<ml_event><meswinon>\n\x82\xA0<frobnicate>\n<flagif x>"
                                 "</ml_event><fileread end>");
     const auto findings = Lint(dir);
     ASSERT_EQ(findings.size(), 1u);
-    EXPECT_EQ(findings[0].rfind("title.mle:2:1: error: byte 0xE3 is not EUC-JP", 0), 0u);
+    EXPECT_EQ(findings[0].rfind("title.mle:2:1: error: byte 0x82 is not EUC-JP", 0), 0u);
 }
 
 TEST(Lint, TellsBytesThatAreNotEucJpAndGuessesTheEncoding) {
@@ -195,16 +200,17 @@ TEST(Lint, TellsBytesThatAreNotEucJpAndGuessesTheEncoding) {
         const char *finding;
     };
     const Case cases[] = {
-        {"<ml_event>\n\xE3\x81\x82</ml_event><fileread end>",
-         "title.mle:2:1: error: byte 0xE3 is not EUC-JP (only ASCII and JIS X 0208 characters "
-         "show as written); the file looks like UTF-8: save it as EUC-JP, for example with iconv "
-         "-f UTF-8 -t EUC-JP 'title.mle' > 'title.mle.euc' && mv 'title.mle.euc' 'title.mle'"},
-        {"<ml_event>\nab\x82\xA0</ml_event><fileread end>",
+        // Cut short: neither UTF-8 nor EUC-JP.
+        {"<ml_event><meswinon>\n\xFF</ml_event><fileread end>",
+         "title.mle:2:1: error: byte 0xFF is not EUC-JP (only ASCII and JIS X 0208 characters "
+         "show as written)"},
+        {"<ml_event><meswinon>\nab\x82\xA0</ml_event><fileread end>",
          "title.mle:2:3: error: byte 0x82 is not EUC-JP (only ASCII and JIS X 0208 characters "
          "show as written); the file looks like Shift_JIS: save it as EUC-JP"},
     };
     for (const Case &c : cases) {
         TScenarioDir dir;
+        WritePicture(dir, "mesback.bmp");
         dir.WriteBytes("title.mle", c.bytes);
         EXPECT_EQ(Lint(dir), std::vector<std::string>{c.finding}) << c.bytes;
     }
@@ -338,8 +344,6 @@ TEST(Lint, TellsAScriptThatIsNoRegularFile) {
 // What ends the story run or shows other than it seems, across files: each fixture holds one
 // mistake and the checker tells exactly that.
 TEST(Lint, TellsWhatEndsTheRunAcrossFiles) {
-    const std::string past = "areas and included files are nested more than 200 deep here, "
-                             "which ends the story run";
     const std::string inside = "; a scenario reads files only inside its folder";
     struct Case {
         std::vector<std::pair<std::string, std::string>> files; // name, UTF-8 text
@@ -347,14 +351,16 @@ TEST(Lint, TellsWhatEndsTheRunAcrossFiles) {
     };
     const Case cases[] = {
         {{{"title.mle", "<ml_event>\n あ<include title.mle>\n</ml_event><fileread end>"}},
-         {"title.mle:2:3: error: <include> goes past the limit: " + past}},
-        // Bounded by a counter, perhaps: the game stops only if it goes on long enough, and then
-        // at the area that is the 201st level.
+         {"title.mle:2:3: error: <include> reads 'title.mle', the file it stands in, inside itself "
+          "again and again, until areas and included files are nested more than 200 deep, which "
+          "ends the story run"}},
+        // Bounded by a counter, perhaps: the game stops only if it goes on long enough; the
+        // self-include is the cause either way.
         {{{"title.mle", "<ml_event>あ<parmadd n 1 0>\n<parmlt n 3>\n<include title.mle>"
                         "</parmlt></ml_event><fileread end>"}},
-         {"title.mle:2:1: warning: <parmlt> may go past the limit: when the conditions on the "
-          "way hold, " +
-          past}},
+         {"title.mle:3:1: warning: <include> reads 'title.mle', the file it stands in, inside "
+          "itself: when the conditions around it hold each time, areas and included files are "
+          "nested more than 200 deep, which ends the story run"}},
         {{{"title.mle", "<ml_event>\n<include sub/inner.mle>\n<picture sub/p.bmp></ml_event>"
                         "<fileread end>"},
           {"sub/inner.mle", "<ml_event>中</ml_event>"}},
@@ -406,13 +412,15 @@ TEST(Lint, TellsWhatEndsTheRunAcrossFiles) {
         TScenarioDir dir;
         std::filesystem::create_directory(dir.Path / "sub");
         WritePicture(dir, "sub/p.bmp");
+        WritePicture(dir, "mesback.bmp");
         WritePicture(dir, "header.bmp");
         WritePicture(dir, "footer.bmp");
         for (const auto &[name, text] : c.files)
             dir.Write(name, text);
         auto findings = Lint(dir);
         std::erase_if(findings, [](const std::string &line) {
-            return line.find("no script of the story names this file") != std::string::npos;
+            return line.find("no script of the story names this file") != std::string::npos ||
+                   line.find("while the message display is off") != std::string::npos;
         });
         EXPECT_EQ(findings, c.findings) << c.files.front().second;
     }
@@ -473,6 +481,134 @@ TEST(Lint, WarnsOfAPhraseTooLongForItsTile) {
     EXPECT_NE(findings[0].find(" lines in the palette's font; a tile shows 2, the rest is cut off"),
               std::string::npos)
         << findings[0];
+}
+
+// The message display as the story leaves it from scene to scene and file to file: text shown
+// while it is off, a letter that begins while it is on, and text drawn without the message
+// window's picture. Each fixture holds one such mistake; mesback.bmp is there unless it is it.
+TEST(Lint, WarnsOfTextTheDisplayHidesAndOfALetterUnderTheWindow) {
+    const std::string hidden = "warning: this text is shown while the message display is off: "
+                               "the player clicks through pages that can't be seen; switch the "
+                               "display on with <meswinon> before it is shown";
+    const std::string letter = "warning: the letter begins with the message display on: the "
+                               "message window stays in front of the mail pages; end the scene "
+                               "before it with <meswinoff>";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files; // name, UTF-8 text
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {{{"title.mle", "<ml_event>\n<picture sky.bmp>春の夕暮れ。<clickwait>\n</ml_event>"
+                        "<fileread end>"}},
+         {"title.mle:2:18: " + hidden}},
+        // Gathered before the switch, shown after it, at the end of the scene.
+        {{{"title.mle", "<ml_event><meswinon>\nさようなら<meswinoff>\n</ml_event><fileread end>"}},
+         {"title.mle:2:1: " + hidden}},
+        // Carried into the next file, and out of an included one.
+        {{{"title.mle", "<ml_event><meswinon>一<clickwait><meswinoff></ml_event>"
+                        "<fileread two.mle>"},
+          {"two.mle", "<ml_event>\n二</ml_event><fileread end>"}},
+         {"two.mle:2:1: " + hidden}},
+        {{{"title.mle", "<ml_event><include on.mle>\n一<clickwait></ml_event><fileread end>"},
+          {"on.mle", "<ml_event><meswinon></ml_event>"}},
+         {}},
+        // Switched on only on some paths: no warning of a hidden page.
+        {{{"title.mle", "<ml_event><flagif a><meswinon></flagif>\n一<clickwait><flagset a>"
+                        "</ml_event><fileread end>"}},
+         {}},
+        {{{"title.mle", "<ml_event><meswinon>一<clickwait></ml_event>\n<ml_receive><title>便り"
+                        "</title>あ<readdone></ml_receive><fileread end>"}},
+         {"title.mle:2:1: " + letter}},
+        {{{"title.mle", "<ml_event><meswinon>一<clickwait></ml_event><fileread two.mle>"},
+          {"two.mle", "\n<ml_send>あ</ml_send><fileread end>"}},
+         {"two.mle:2:1: " + letter}},
+        {{{"title.mle", "<ml_event><meswinon>一<clickwait><meswinoff></ml_event>\n<ml_receive>"
+                        "<title>便り</title>あ<readdone></ml_receive><fileread end>"}},
+         {}},
+        {{{"title.mle", "<ml_event><meswinon>\n一<clickwait><meswinoff></ml_event><fileread end>"},
+          {"-mesback.bmp", ""}},
+         {"title.mle:2:1: warning: event text is drawn in the message window on 'mesback.bmp', "
+          "which is missing: the game draws it on a plain dark background instead"}},
+        {{{"title.mle", "<ml_event><meswinon>\n一<clickwait><meswinoff></ml_event><fileread end>"},
+          {"mesback.bmp", "BM not a picture"}},
+         {"title.mle:2:1: warning: event text is drawn in the message window on 'mesback.bmp', "
+          "which fails to load as a picture: the game draws it on a plain dark background "
+          "instead"}},
+    };
+    for (const Case &c : cases) {
+        TScenarioDir dir;
+        WritePicture(dir, "sky.bmp");
+        WritePicture(dir, "header.bmp");
+        WritePicture(dir, "footer.bmp");
+        WritePicture(dir, "shuter01.bmp");
+        WritePicture(dir, "mesback.bmp");
+        for (const auto &[name, text] : c.files) {
+            if (name[0] == '-')
+                std::filesystem::remove(dir.Path / name.substr(1));
+            else if (name.ends_with(".bmp"))
+                dir.WriteBytes(name, text);
+            else
+                dir.Write(name, text);
+        }
+        auto findings = Lint(dir);
+        std::erase_if(findings, [](const std::string &line) {
+            return line.find("no script of the story names this file") != std::string::npos;
+        });
+        EXPECT_EQ(findings, c.findings) << c.files.front().second;
+    }
+}
+
+// A mistake that others follow from is told first and at its cause: an area left open before
+// what it swallows, a self-include at its <include>; a misspelled script name is offered the
+// script meant; a file named only where the story never reads is not told as unnamed.
+TEST(Lint, TellsTheCauseFirstAndAtItsPlace) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files; // name, UTF-8 text
+        std::vector<std::string> findings;
+    };
+    const Case cases[] = {
+        {{{"title.mle", "<ml_event><meswinon>\n<frobnicate>\n<select a><item 1>はい</item>"
+                        "\n</ml_event><fileread end>"}},
+         {"title.mle:3:1: error: <select> has no </select>: the area takes the rest of the text",
+          "title.mle:2:1: warning: unknown tag <frobnicate>; it does nothing"}},
+        {{{"title.mle", "<ml_event><meswinon>\n<flagif a>あ<clickwait><include title.mle>"
+                        "</flagif><flagset a></ml_event><fileread end>"}},
+         {"title.mle:2:23: warning: <include> reads 'title.mle', the file it stands in, inside "
+          "itself: when the conditions around it hold each time, areas and included files are "
+          "nested more than 200 deep, which ends the story run"}},
+        {{{"title.mle", "<ml_event><meswinon>あ<clickwait>\n<flagif a></flagif><include "
+                        "title.mle><flagset a></ml_event><fileread end>"}},
+         {"title.mle:2:20: error: <include> reads 'title.mle', the file it stands in, inside "
+          "itself again and again, until areas and included files are nested more than 200 "
+          "deep, which ends the story run"}},
+        {{{"title.mle", "<ml_event><meswinon>あ<clickwait>\n<fileread letter2.mle></ml_event>"},
+          {"letter2.mle", "<ml_event>\n<include parts.mle></ml_event><fileread end>"},
+          {"part.mle", "<ml_event>い</ml_event>"}},
+         {"letter2.mle:2:1: error: <include> names 'parts.mle', which is missing; did you mean "
+          "'part.mle'?",
+          "part.mle:1:1: warning: no script of the story names this file"}},
+        {{{"title.mle", "<ml_event><meswinon>あ<clickwait>\n<fileread leter2.mle></ml_event>"},
+          {"letter2.mle", "<fileread end>"}},
+         {"letter2.mle:1:1: warning: no script of the story names this file",
+          "title.mle:1:1: warning: no chain of fileread from title.mle reaches 'end': the story "
+          "never ends",
+          "title.mle:2:1: error: <fileread> names 'leter2.mle', which is missing; did you mean "
+          "'letter2.mle'?"}},
+        // Named only after a top-level fileread, or by a file the story never reaches: told
+        // there, not as a file no script names.
+        {{{"title.mle", "<ml_event><meswinon>あ<clickwait></ml_event>\n<fileread end>\n"
+                        "<fileread later.mle>"},
+          {"later.mle", "<fileread side.mle>"},
+          {"side.mle", "<fileread end>"}},
+         {"title.mle:3:1: warning: the story never reads what follows a top-level <fileread>"}},
+    };
+    for (const Case &c : cases) {
+        TScenarioDir dir;
+        WritePicture(dir, "mesback.bmp");
+        for (const auto &[name, text] : c.files)
+            dir.Write(name, text);
+        EXPECT_EQ(Lint(dir), c.findings) << c.files.front().second;
+    }
 }
 
 TEST(Lint, FindsTheBundledSampleClean) {

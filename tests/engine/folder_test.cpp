@@ -189,49 +189,14 @@ TEST(Folder, NamesAScriptThatCanNotBeRead) {
               "error title.mle:3: can't open the script file 'locked.mle': Permission denied");
 }
 
-// The player is told once for each UTF-8 file, however often it is read; the text runs as it is.
-TEST(Folder, TellsOnceOfEachFileThatLooksLikeUtf8) {
-    TScenarioDir dir;
-    dir.WriteBytes("inc.mle", "<ml_event>\xE3\x81\x82</ml_event>");
-    dir.Write("title.mle", "<ml_event><include inc.mle><include inc.mle></ml_event>"
-                           "<fileread end>");
-    TScriptedPlayer player;
-    player.PlayStory();
-    const auto lines = player.Transcript();
-    const std::string notice = "notice inc.mle looks like UTF-8; scripts are EUC-JP: " +
-                               TScenarioFolder::Utf8Conversion("inc.mle");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), notice), 1);
-    EXPECT_EQ(lines.back(), "end");
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string &line) { return line.rfind("message ", 0) == 0; }),
-              2);
-
+// What the engine takes for UTF-8 and reads through the table; EUC-JP text never is.
+TEST(Folder, TellsUtf8FromEucJp) {
     const std::pair<const char *, bool> texts[] = {
         {"plain ASCII", false},       {"\xE3\x81\x82 UTF-8", true},  {"\xA4\xA2 EUC-JP", false},
         {"\xC2\xA9 two bytes", true}, {"\xE3\x81 cut short", false},
     };
     for (const auto &[text, utf8] : texts)
         EXPECT_EQ(TScenarioFolder::LooksUtf8(text), utf8) << text;
-}
-
-// The command is pasted into a shell as it stands, and a scenario from anywhere names its files:
-// whatever the name holds, the command converts that file and runs nothing else.
-TEST(Folder, TheConversionCommandConvertsTheFileWhateverItsName) {
-    for (const std::string name :
-         {"it's.mle", "a'$(touch ran)'.mle", "$(touch ran).mle", "-n.mle", "a b.mle"}) {
-        SCOPED_TRACE(name);
-        TScenarioDir dir;
-        dir.WriteBytes(name, "\xE3\x81\x82"); // あ in UTF-8
-        const std::string command =
-            "cd '" + dir.Path.string() + "' && " + TScenarioFolder::Utf8Conversion(name);
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream converted(dir.Path / name, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}), "\xA4\xA2");
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path),
-                                std::filesystem::directory_iterator()),
-                  1)
-            << "nothing but the file";
-    }
 }
 
 } // namespace

@@ -73,6 +73,61 @@ TEST(Reading, LowersPictureNames) {
     EXPECT_EQ(player.TranscriptText(), Lines({"mail pages hidden", "picture cg01.bmp", "end"}));
 }
 
+// Authors write UTF-8: a file in UTF-8 plays exactly as the same file saved in EUC-JP, the
+// first file too, with its opening scene; a character the game can't show ends the run at its
+// line and column, in whichever file it stands.
+TEST(Reading, ReadsAUtf8FileAsTheSameFileInEucJp) {
+    struct Case {
+        const char *title;    // UTF-8
+        const char *included; // UTF-8; "" for none
+        const char *error;    // the run's last line when a character is refused; "" when it ends
+    };
+    const std::string refused = " is not a JIS X 0208 character; the game shows only ASCII and "
+                                "those (no half-width katakana, no supplementary kanji, no emoji)";
+    const Case cases[] = {
+        // Japanese right before '<': garbled bytes once swallowed the tag and the scene.
+        {"<ml_event><meswinon>春の夕暮れ。<pause>空が<b>藍色</b>に。</ml_event><fileread end>", "",
+         ""},
+        {"\xEF\xBB\xBF<ml_event>\r\n  始まり\r\n<include inc.mle>\r\n</ml_event><fileread end>",
+         "<ml_event>月の〓、「夜」。</ml_event>", ""},
+        {"<ml_event>\n  ｱの話</ml_event><fileread end>", "", "error title.mle:2:3: U+FF71"},
+        {"<ml_event>\n<include inc.mle></ml_event><fileread end>", "<ml_event>月\n夜😀</ml_event>",
+         "error inc.mle:2:2: U+1F600"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string euc;
+        if (!*c.error) {
+            TScenarioDir dir;
+            const std::string title = c.title;
+            dir.Write("title.mle", title.rfind("\xEF\xBB\xBF", 0) == 0 ? title.substr(3) : title);
+            if (*c.included) dir.Write("inc.mle", c.included);
+            TScriptedPlayer player;
+            player.PlayStory();
+            euc = player.TranscriptText();
+        }
+        TScenarioDir dir;
+        dir.WriteBytes("title.mle", c.title);
+        if (*c.included) dir.WriteBytes("inc.mle", c.included);
+        TScriptedPlayer player;
+        player.PlayStory();
+        if (*c.error)
+            EXPECT_EQ(player.Transcript().back(), c.error + refused);
+        else
+            EXPECT_EQ(player.TranscriptText(), euc);
+    }
+}
+
+// EUC-JP kanji such as 表 (C9 BD) and 裏 (CE A2) are also valid UTF-8, for Latin letters the game
+// can't show: such a file is EUC-JP and reads as it always did.
+TEST(Reading, ReadsEucJpThatIsAlsoValidUtf8AsEucJp) {
+    TScenarioDir dir;
+    dir.Write("title.mle", "<ml_event>表裏</ml_event><fileread end>");
+    TScriptedPlayer player;
+    player.PlayStory();
+    EXPECT_EQ(player.TranscriptText(), Lines({"mail pages hidden", "message 表裏", "read", "end"}));
+}
+
 TEST(Reading, EndsTheRunOnAMissingFile) {
     TScenarioDir dir;
     TScriptedPlayer player;

@@ -44,6 +44,28 @@ TEST(MessageWindow, ShowsItsBackgroundPictureAtItsOwnSize) {
     EXPECT_EQ(game.MessageWindow().size(), QSize(585, 137));
 }
 
+// Without a usable "mesback.bmp" the story is still read: the window's view keeps the window's
+// size on a dark background and the page's text is drawn on it in white.
+TEST(MessageWindow, FallsBackToADarkBackgroundWithoutItsPicture) {
+    for (const char *broken : {"", "BM not a picture"}) {
+        SCOPED_TRACE(*broken ? "broken" : "missing");
+        TGame game({.MessageBack = false});
+        if (*broken) game.Dir.WriteBytes("mesback.bmp", broken);
+        game.Write("title.mle", "<ml_event><meswinon>読める字</ml_event><fileread end>");
+        game.Start();
+        ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("読める字"); }));
+        TMessage *view = game.MessageWindow().WinMessage;
+        EXPECT_EQ(view->size(), QSize(585, 137));
+        const QImage shown = view->Shown();
+        EXPECT_LT(shown.pixelColor(580, 130).lightness(), 64);
+        int white = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                white += shown.pixelColor(x, y) == QColor(Qt::white);
+        EXPECT_GT(white, 20) << "the text is drawn in white";
+    }
+}
+
 // A click sets the flag even when nothing waits for it; the waiting side clears it first.
 TEST(MessageWindow, AClickSetsTheClickFlag) {
     TGame game;

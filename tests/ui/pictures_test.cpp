@@ -97,9 +97,10 @@ TEST(HostilePictures, InTheAlbumEachGivesItsBoxAndTheImageIsKept) {
     EXPECT_EQ(game.Boxes.size(), int(names.size()));
 }
 
-// Start-up gives one box for each fixed picture; the pads and the album start empty, and the
-// story's pages still turn. The endless device is a link out of the scenario folder: the box
-// says so in the folder rule's words, and the device is not tried.
+// Start-up gives one box for each fixed picture; the pads and the album start empty, the message
+// window reads on a dark background, and the story's pages still turn. The endless device is a
+// link out of the scenario folder: the box says so in the folder rule's words, and the device is
+// not tried.
 TEST(HostilePictures, AsTheShutterAndTheMessageBackgroundEachGivesOneBoxAtStartUp) {
     for (const THostilePicture &picture : HostilePictures()) {
         SCOPED_TRACE(picture.What);
@@ -117,7 +118,8 @@ TEST(HostilePictures, AsTheShutterAndTheMessageBackgroundEachGivesOneBoxAtStartU
         };
         EXPECT_EQ(game.Boxes, (QStringList{told("shuter01.bmp"), told("mesback.bmp")}));
         EXPECT_TRUE(game.Main().Album1->Picture.isNull());
-        EXPECT_EQ(game.MessageWindow().WinMessage->size(), QSize(0, 0));
+        // The story is still read, on the dark background that stands in for the picture.
+        EXPECT_EQ(game.MessageWindow().WinMessage->size(), QSize(585, 137));
         ASSERT_TRUE(TGame::WaitFor([&] { return game.MainText.contains("動く"); }));
         TGame::Click(game.Main().MainScreen);
         EXPECT_TRUE(TGame::WaitFor([&] { return game.Main().Story->isFinished(); }));
