@@ -194,6 +194,19 @@ void WaitingCpu(benchmark::State &state, const std::vector<std::string> &argumen
     // What the game says once it waits, in either order: drawn, and with music sounding.
     std::set<std::string> awaited{"drawn"};
     if (arguments.size() > 1) awaited.insert("sounding");
+    // The music box ticked is remembered in the settings; in the same settings, every start-up
+    // measured after this one would play the tune. The runs are interleaved, so this one keeps
+    // its settings apart.
+    QTemporaryDir settings;
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    const bool hadBefore = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    const auto putBack = [&] {
+        if (hadBefore)
+            qputenv("XDG_CONFIG_HOME", before);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    };
     for (auto _ : state) {
         const TChild child = Spawn("startup_game", arguments);
         bool waiting = bool(Painted(ReadLine(child.Output)));
@@ -230,6 +243,7 @@ void WaitingCpu(benchmark::State &state, const std::vector<std::string> &argumen
         state.counters["cpu_percent"] = percent;
         state.counters["cpu_percent_ticks"] = tickPercent;
     }
+    putBack();
 }
 void IdleCpu(benchmark::State &state) {
     WaitingCpu(state, {"--stay"});
