@@ -34,13 +34,22 @@ std::string FuzzViews(std::string_view input) {
     input.remove_prefix(2);
 
     // The message view, page after page as the message window turns them: each call must draw
-    // something or end, or the window would turn pages for ever.
+    // something or end, or the window would turn pages for ever. A call may end the page before
+    // it draws (a line filled before a wait ends only when the text goes on), but the next one,
+    // on a fresh page, must draw.
     TMessage message;
     message.SetBackground(background);
     std::string rest(input);
+    bool pageEndedOnly = false;
     while (!rest.empty()) {
         const std::string left = message.PutText(rest);
-        if (left == rest) return "PutText drew nothing and gave the text back as it was";
+        if (left == rest) {
+            if (pageEndedOnly || !message.Stopped)
+                return "PutText drew nothing and gave the text back as it was";
+            pageEndedOnly = true;
+        } else {
+            pageEndedOnly = false;
+        }
         rest = left;
         // After a wait the page goes on where it stopped.
         if (!message.Waiting) message.Clear();
