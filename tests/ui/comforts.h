@@ -10,6 +10,9 @@
 #include <QWheelEvent>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 // A key pressed and released on the widget, as the window system sends it; a repeat is a key held.
 inline void Press(QWidget *widget, int key, bool repeat = false,
@@ -40,6 +43,27 @@ inline bool MessageWaits(const TDorazuMain &main, TPageWait wait) {
 inline bool ClickWaits(const TDorazuMain &main) {
     return !main.Record->Story.MessageBusy && main.Record->LastWait == TWait::Click &&
            !main.Record->Story.ClickFlag;
+}
+
+// The names of the process's threads, as the system keeps them; a thread the toolkit starts is
+// named after its class.
+inline std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The story's threads: the story thread and the event message thread.
+inline int StoryThreadCount() {
+    int count = 0;
+    for (const std::string &name : ThreadNames())
+        count += name == "TStory" || name == "TEventMessage";
+    return count;
 }
 
 // The threads of the process.

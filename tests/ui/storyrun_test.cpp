@@ -175,7 +175,10 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
 
         playTo(true);
         ASSERT_TRUE(Until([&] { return atNotice ? restarted : steps[restartAt].reached(game); }));
-        const int threads = ThreadCount();
+        const int threads = StoryThreadCount();
+        if (!atNotice && restartAt != int(std::size(steps)) - 1) {
+            EXPECT_GE(threads, 1) << "the story thread is known by its name";
+        }
         const QString firstRun = drawn;
         // Both windows as the player sees them at this wait.
         const auto seen = [&] {
@@ -200,10 +203,10 @@ TEST(StoryRun, RestartFromEachWaitStopsTheThreadsAndPlaysAgain) {
         playTo(false);
         if (!atNotice) {
             ASSERT_TRUE(Until([&] { return steps[restartAt].reached(game); }));
-            // A thread that is ending, or one the toolkit keeps for itself, may come and go
-            // meanwhile; one of the first run would stay.
-            EXPECT_TRUE(Until([&] { return ThreadCount() <= threads; }))
-                << ThreadCount() << " threads against " << threads
+            // Counted by name: the toolkit starts and ends threads of its own meanwhile, the
+            // more so on a loaded machine; a story thread of the first run would stay.
+            EXPECT_TRUE(Until([&] { return StoryThreadCount() <= threads; }))
+                << StoryThreadCount() << " story threads against " << threads
                 << ": a thread of the first run is still there";
             EXPECT_EQ(drawn, firstRun);
             EXPECT_EQ(main->Record->Story.ParamValues[0], random);
