@@ -1,6 +1,7 @@
 #include "watchrun.h"
 
 #include "QMBLint.h"
+#include "QMBUtf8.h"
 #include "qmb_main.h"
 #include "storyrun.h"
 
@@ -10,29 +11,8 @@
 #include <filesystem>
 #include <set>
 
-#include <iconv.h>
 
 namespace {
-
-// The checker's words are UTF-8; the view draws EUC-JP. A character it can't hold becomes "?".
-std::string ViewText(const std::string &utf8) {
-    iconv_t convert = iconv_open("EUC-JP//TRANSLIT", "UTF-8");
-    if (convert == iconv_t(-1)) return {};
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char *in = const_cast<char *>(utf8.data());
-    std::size_t inLeft = utf8.size(), outLeft = out.size();
-    char *to = out.data();
-    while (inLeft > 0 && iconv(convert, &in, &inLeft, &to, &outLeft) == std::size_t(-1)) {
-        if (outLeft == 0) break;
-        *to++ = '?'; // a byte that is no UTF-8
-        --outLeft;
-        ++in;
-        --inLeft;
-    }
-    iconv_close(convert);
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 bool IsPicture(const std::string &name) {
     std::string lowered = name;
@@ -139,5 +119,7 @@ void TWatchRun::Reload() {
 void TWatchRun::ShowFinding() {
     Main.SetMessageShow(true);
     Main.ClearPage();
-    Main.ShowPage(ViewText(Finding.toStdString()));
+    // The checker's words are UTF-8; the view draws EUC-JP, through the game's own table.
+    std::vector<TUtf8Script::TRefusal> unshown; // a character it lacks is drawn as 〓
+    Main.ShowPage(TUtf8Script::Convert(Finding.toStdString(), unshown));
 }
