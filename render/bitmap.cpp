@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -191,17 +192,50 @@ bool RunsFit(const QByteArray &bytes, const TBmpLayout &layout) {
     return y == layout.Height && x == 0;
 }
 
-// The BMP checks that come before decoding; the size the picture will have, or an invalid one.
-QSize SoundBmpSize(const QByteArray &bytes) {
-    TBmpLayout layout;
+// The BMP checks that come before decoding: false for a file they refuse.
+bool SoundBmp(const QByteArray &bytes, TBmpLayout &layout) {
     if (!ReadLayout(bytes, layout) || !SizeAllowed(layout.Width, layout.Height) ||
         !FormatKnown(layout))
-        return {};
+        return false;
     const bool runs = layout.Compression == 1 || layout.Compression == 2;
-    const bool pixelsFit =
-        runs ? RunsFit(bytes, layout) : RowsFit(bytes, layout) && IndexesInTable(bytes, layout);
-    if (!pixelsFit) return {};
-    return {int(layout.Width), int(layout.Height)};
+    return runs ? RunsFit(bytes, layout) : RowsFit(bytes, layout) && IndexesInTable(bytes, layout);
+}
+
+// Plain rows of 8 or 24 bits, what scenario pictures are: decoded here, as the toolkit's reader
+// decodes them but in one pass to the 32 bits they are drawn in, and without the reader, whose
+// first use loads every image plugin. The checks have made sure every row and index lies in the
+// file.
+bool DecodedHere(const TBmpLayout &layout) {
+    return layout.Compression == 0 && (layout.BitCount == 8 || layout.BitCount == 24);
+}
+
+QImage DecodePlain(const QByteArray &bytes, const TBmpLayout &layout) {
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint64 headerSize = Field(bytes, 14, 4);
+    std::array<QRgb, 256> table{};
+    const int entry = headerSize == 12 ? 3 : 4;
+    for (qint64 index = 0; index < layout.Colours && layout.BitCount == 8; ++index) {
+        const uchar *bgr = data + 14 + headerSize + index * entry;
+        table[size_t(index)] = qRgb(bgr[2], bgr[1], bgr[0]);
+    }
+    QImage picture(int(layout.Width), int(layout.Height), QImage::Format_RGB32);
+    for (qint64 y = 0; y < layout.Height; ++y) {
+        const qint64 stored = layout.TopDown ? y : layout.Height - 1 - y;
+        const uchar *from = data + layout.PixelOffset + stored * layout.Stride();
+        auto *to = reinterpret_cast<QRgb *>(picture.scanLine(int(y)));
+        if (layout.BitCount == 8) {
+            for (qint64 x = 0; x < layout.Width; ++x)
+                to[x] = table[from[x]];
+        } else {
+            for (qint64 x = 0; x < layout.Width; ++x, from += 3)
+                to[x] = qRgb(from[2], from[1], from[0]);
+        }
+    }
+    if (headerSize >= 40) { // the resolution, kept as the toolkit keeps it
+        picture.setDotsPerMeterX(qint32(Field(bytes, 38, 4)));
+        picture.setDotsPerMeterY(qint32(Field(bytes, 42, 4)));
+    }
+    return picture;
 }
 
 // The JPEG decoder fills in what a cut file lacks and reports it read, so the file must end with
@@ -236,7 +270,15 @@ bool LoadBitmap(const std::string &file, QImage &bitmap) {
     QByteArray bytes;
     if (!ReadWhole(file, bytes) || !EndsWhole(bytes, format)) return false;
     QSize expected;
-    if (format == "bmp" && !(expected = SoundBmpSize(bytes)).isValid()) return false;
+    if (format == "bmp") {
+        TBmpLayout layout;
+        if (!SoundBmp(bytes, layout)) return false;
+        if (DecodedHere(layout)) {
+            bitmap = DecodePlain(bytes, layout);
+            return true;
+        }
+        expected = QSize(int(layout.Width), int(layout.Height));
+    }
     QImage loaded;
     if (!Decode(bytes, format, expected, loaded)) return false;
     bitmap = loaded;

@@ -3,12 +3,16 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <utility>
+
 TPictureControl::TPictureControl(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage TPictureControl::Drawable(const QImage &bitmap) {
-    QImage picture = bitmap.convertToFormat(QImage::Format_RGB32);
+QImage TPictureControl::Drawable(QImage bitmap) {
+    QImage picture = bitmap.format() == QImage::Format_RGB32
+                         ? std::move(bitmap)
+                         : bitmap.convertToFormat(QImage::Format_RGB32);
     const QImage fresh(1, 1, QImage::Format_RGB32);
     picture.setDotsPerMeterX(fresh.dotsPerMeterX());
     picture.setDotsPerMeterY(fresh.dotsPerMeterY());

@@ -17,7 +17,8 @@ public:
     // The bitmap as a picture to draw on: a 32-bit copy at the resolution of a new picture, as a
     // BMP file's own resolution would otherwise change the size of the text drawn on it. A picture
     // that is drawable already is shared, not copied: one given to several controls is made so once.
-    static QImage Drawable(const QImage &bitmap);
+    // One of 32 bits handed over whole is made drawable in place.
+    static QImage Drawable(QImage bitmap);
 
 protected:
     // The part of the picture in the area.

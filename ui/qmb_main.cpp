@@ -101,7 +101,7 @@ TDorazuMain::TDorazuMain()
     else if (!LoadBitmap("shuter01.bmp", Shutter))
         ShowMessage(CannotOpen("shuter01.bmp"));
     else
-        Shutter = TPictureControl::Drawable(Shutter); // once, for the three pads and the album
+        Shutter = TPictureControl::Drawable(std::move(Shutter)); // once, for the pads and the album
     MailManeger->hide();
     Music = std::make_unique<TMusicPlayer>(this);
 }

@@ -8,6 +8,7 @@
 #include "euc2uni.h"
 #include "fonts.h"
 #include "keptwin.h"
+#include "latefont.h"
 #include "letterscroll.h"
 #include "qmb_select.h"
 #include "resdialog.h"
@@ -45,7 +46,8 @@ QComboBox *Selector(QWidget *parent, const char *name, QRect geometry, int pixel
     select->setObjectName(name);
     select->setGeometry(geometry);
     select->setEditable(false);
-    select->setFont(PixelFont("jis-fixed", pixels));
+    // Setting a font makes the box build its list: done when its page is first shown.
+    new TLateFont(*select, PixelFont("jis-fixed", pixels));
     return select;
 }
 

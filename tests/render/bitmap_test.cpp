@@ -145,6 +145,68 @@ TEST(Bitmap, PicturesAsScenariosHaveThemLoadWithTheirPixels) {
     }
 }
 
+// Rows of every byte value, so that each pixel differs from its neighbours and a row read from
+// the wrong place, a stride without its padding or swapped colours all show.
+std::string Patterned(const TBmp &bmp) {
+    const int bytesPerPixel = bmp.BitCount / 8;
+    const int stride = (bmp.Width * bmp.BitCount + 31) / 32 * 4;
+    const int rows = bmp.Height < 0 ? -bmp.Height : bmp.Height;
+    std::string pixels(std::size_t(stride * rows), '\0');
+    for (int row = 0; row < rows; ++row)
+        for (int at = 0; at < bmp.Width * bytesPerPixel; ++at)
+            pixels[std::size_t(row * stride + at)] =
+                char((row * 37 + at * 11) % int(bmp.BitCount == 8 ? bmp.Palette.size() : 256));
+    return pixels;
+}
+
+// The plain 8- and 24-bit pictures scenarios are made of are decoded by the game itself: each
+// comes out as the toolkit's own reader gives it, pixel for pixel and with its resolution.
+TEST(Bitmap, PlainPicturesDecodeAsTheToolkitDecodesThem) {
+    SetBitmapAllocationLimit();
+    struct Case {
+        const char *what;
+        std::int32_t width, height;
+        std::uint16_t bitCount;
+        int colours = 0; // of the table, 8 bits only
+        std::uint32_t perMetre = 2835;
+    };
+    const Case cases[] = {
+        {"24 bits, rows padded", 5, 3, 24},
+        {"24 bits, top-down", 6, -4, 24},
+        {"24 bits, no resolution", 4, 2, 24, 0, 0},
+        {"8 bits, a whole table", 7, 3, 8, 256},
+        {"8 bits, a short table", 3, 5, 8, 5},
+        {"8 bits, top-down", 9, -2, 8, 16},
+    };
+    TScenarioDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TBmp bmp;
+        bmp.Width = c.width;
+        bmp.Height = c.height;
+        bmp.BitCount = c.bitCount;
+        for (int index = 0; index < c.colours; ++index)
+            bmp.Palette.push_back(QColor(index * 7 % 256, 255 - index, index * 13 % 256));
+        bmp.Pixels = Patterned(bmp);
+        std::string bytes = bmp.Bytes();
+        Put32(bytes, 38, c.perMetre);
+        Put32(bytes, 42, c.perMetre + 1);
+        dir.WriteBytes("plain.bmp", bytes);
+
+        QByteArray raw = QByteArray::fromStdString(bytes);
+        QBuffer buffer(&raw);
+        buffer.open(QIODevice::ReadOnly);
+        QImage expected;
+        ASSERT_TRUE(QImageReader(&buffer, "bmp").read(&expected));
+        QImage bitmap;
+        ASSERT_TRUE(LoadBitmap("plain.bmp", bitmap));
+        EXPECT_EQ(bitmap.convertToFormat(QImage::Format_RGB32),
+                  expected.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(bitmap.dotsPerMeterX(), expected.dotsPerMeterX());
+        EXPECT_EQ(bitmap.dotsPerMeterY(), expected.dotsPerMeterY());
+    }
+}
+
 TEST(Bitmap, HostilePicturesAreRefusedAndTheBitmapKept) {
     SetBitmapAllocationLimit();
     TScenarioDir dir;

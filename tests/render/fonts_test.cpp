@@ -36,3 +36,22 @@ TEST(FontSubstitutions, TheStandInsAreInstalledJapaneseFamilies) {
         EXPECT_TRUE(QFontMetrics(font).inFontUcs4(U'漢')) << substitution.Installed;
     }
 }
+
+// The forms' fonts name the family Qt itself would end up drawing in, so that asking for it
+// skips the search for a missing family's fallbacks, and an installed family keeps its name.
+TEST(FontSubstitutions, AFormsFontIsTheFamilyQtWouldDraw) {
+    RegisterFontSubstitutions();
+    std::vector<const char *> families{"DejaVu Sans", "IPAPGothic"};
+    for (const auto &substitution : FontSubstitutions)
+        families.push_back(substitution.Family);
+    for (const char *family : families) {
+        SCOPED_TRACE(family);
+        QFont asked(QString::fromUtf8(family));
+        asked.setPixelSize(15);
+        asked.setStyleStrategy(QFont::NoFontMerging);
+        const QFont given = PixelFont(family, 15);
+        EXPECT_EQ(given.family(), QFontInfo(asked).family());
+        EXPECT_EQ(QFontInfo(given).family(), QFontInfo(asked).family());
+        EXPECT_EQ(given.pixelSize(), 15);
+    }
+}
