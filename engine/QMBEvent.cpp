@@ -12,7 +12,7 @@ void TQMBEvent::ReadString(std::string_view text) {
 void TQMBEvent::TagExecute(std::string_view &rest, const std::string &tag) {
     TQMBEngine::TagExecute(rest, tag);
     std::string_view args = tag;
-    const std::string name = TagParts(args, ' ');
+    const std::string_view name = TagField(args, ' ');
     const int argc = TagArgc(args, ' ');
 
     if (name == "include"sv) {

@@ -11,21 +11,23 @@ using namespace std::literals;
 // An error on its way out gets the line of the tag it came from, when the section was read from
 // this engine's file.
 template <class TSection>
-void TQMBGeneral::RunSection(const std::string &kind, std::string_view sectionTag,
+void TQMBGeneral::RunSection(std::string_view kind, std::string_view sectionTag,
                              std::string_view &text, bool inScript) {
     const size_t tagAt = inScript ? size_t(sectionTag.data() - ScriptText.data()) : 0;
     const size_t areaStart = inScript ? size_t(text.data() - ScriptText.data()) : 0;
-    const std::string area = TagAreaGet(text, kind);
+    std::string spare;
+    const TArea area = TagAreaToRun(text, kind, spare);
     auto section = std::make_unique<TSection>(Host);
     section->FileName = FileName;
-    Host.SectionStarted(FileName, inScript ? LineOf(tagAt) : 0, kind);
+    section->TextInPlace = area.InPlace;
+    Host.SectionStarted(FileName, inScript ? LineOf(tagAt) : 0, std::string(kind));
     const auto tellAreas = [&] {
         if (inScript)
             for (const std::vector<size_t> &trail : section->AreaTrails)
                 Host.AreaRan(FileName, LineOf(TrailPosition(areaStart, trail)));
     };
     try {
-        section->ReadString(area);
+        section->ReadString(area.Text);
         tellAreas();
         if constexpr (std::is_same_v<TSection, TQMBEvent>) {
             TQMBGeneral *story = Host.StoryEngine();
@@ -78,7 +80,7 @@ void TQMBGeneral::ReadString(std::string_view text) {
         AppendLowered(raw, part);
         std::string_view args = part;
         const int fields = TagArgc(args, ' ');
-        const std::string name = TagParts(args, ' ');
+        const std::string_view name = TagField(args, ' ');
         if (name == "ml_event"sv) {
             RunSection<TQMBEvent>(name, raw.Bytes, text, inScript);
         } else if (name == "ml_receive"sv) {
@@ -86,7 +88,7 @@ void TQMBGeneral::ReadString(std::string_view text) {
         } else if (name == "ml_send"sv) {
             RunSection<TQMBSend>(name, raw.Bytes, text, inScript);
         } else if (name == "fileread"sv && fields >= 2) {
-            NextFile = TagParts(args, ' ');
+            NextFile = TagField(args, ' ');
             NextFileLine = inScript ? LineOf(size_t(raw.Bytes.data() - ScriptText.data())) : 0;
             return;
         }

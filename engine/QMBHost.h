@@ -33,9 +33,9 @@ struct TStoryState {
 
     TQMBRandom Random;
 
-    // What follows the choice being offered, valid while the player chooses: a play-tester tells
+    // What follows the choice being offered, lowered and joined as areas are: a play-tester tells
     // by it whether it has met this point of the story before.
-    std::string_view SelectRest;
+    std::string SelectRest;
 
     // How deep areas and included files are nested right now; bounded so that a self-including
     // or absurdly nested script ends with a message instead of exhausting the stack.

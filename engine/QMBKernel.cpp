@@ -79,9 +79,9 @@ void TQMBEngine::ReadFile(const std::string &fileName, const std::string &askedB
     ReadString(ScriptText);
 }
 
-void TQMBEngine::CheckName(const std::string &tagName, const std::string &name) const {
+void TQMBEngine::CheckName(std::string_view tagName, const std::string &name) const {
     const std::string why = TScenarioFolder().Refusal(name);
-    if (!why.empty()) throw TScriptError(FileName, tagName + ": " + why);
+    if (!why.empty()) throw TScriptError(FileName, std::string(tagName) + ": " + why);
 }
 
 void TQMBEngine::PictureSync(const std::string &file, const std::function<void()> &operation) {
@@ -106,25 +106,29 @@ void TQMBEngine::ReadString(std::string_view text) {
         NextParts(text, part);
         if (part.empty() || part.front() != '<') continue;
         std::string_view fields = part;
-        if (TagParts(fields, ' ') == "ml_event"sv) {
-            const std::string area = TagAreaGet(text, "ml_event");
-            ExecuteArea("ml_event", area);
+        if (TagField(fields, ' ') == "ml_event"sv) {
+            std::string spare;
+            ExecuteArea("ml_event", TagAreaToRun(text, "ml_event", spare));
             DispTelling();
         }
     }
 }
 
 void TQMBEngine::Execute(std::string_view text) {
+    ExecuteText(text, TextInPlace);
+}
+
+void TQMBEngine::ExecuteText(std::string_view text, bool inPlace) {
     const std::string_view whole = text;
     std::string tag;
     // Indexed, not referenced: the areas this one runs push frames of their own.
     const size_t frame = Running.size();
-    Running.emplace_back(whole, whole.data());
+    Running.push_back({whole, whole.data(), inPlace});
     try {
         while (!text.empty()) {
             const TRawPart part = TakePart(text);
             if (part.IsTag()) {
-                Running[frame].second = part.Bytes.data();
+                Running[frame].Tag = part.Bytes.data();
                 tag.clear();
                 AppendLowered(part, tag);
                 TagExecute(text, tag);
@@ -136,7 +140,7 @@ void TQMBEngine::Execute(std::string_view text) {
         // Counting the parts before the tag costs time only when the run ends anyway.
         if (!error.Located)
             error.Trail.push_back(
-                PartCount(whole.substr(0, size_t(Running[frame].second - whole.data()))));
+                PartCount(whole.substr(0, size_t(Running[frame].Tag - whole.data()))));
         Running.pop_back();
         throw;
     } catch (...) {
@@ -150,17 +154,18 @@ std::vector<size_t> TQMBEngine::CurrentTrail() const {
     std::vector<size_t> trail;
     for (auto frame = Running.rbegin(); frame != Running.rend(); ++frame)
         trail.push_back(
-            PartCount(frame->first.substr(0, size_t(frame->second - frame->first.data()))));
+            PartCount(frame->Text.substr(0, size_t(frame->Tag - frame->Text.data()))));
     return trail;
 }
 
-void TQMBEngine::ExecuteArea(const std::string &tagName, std::string_view area) {
-    Nested(tagName, [&] { Execute(area); });
+void TQMBEngine::ExecuteArea(std::string_view tagName, const TArea &area) {
+    Nested(tagName, [&] { ExecuteText(area.Text, area.InPlace); });
 }
 
-void TQMBEngine::Nested(const std::string &what, const std::function<void()> &run) {
+void TQMBEngine::Nested(std::string_view what, const std::function<void()> &run) {
     if (State.NestingDepth >= MaxNesting)
-        throw TScriptError(FileName, what + ": areas and included files are nested more than " +
+        throw TScriptError(FileName, std::string(what) +
+                                         ": areas and included files are nested more than " +
                                          std::to_string(MaxNesting) + " deep");
     ++State.NestingDepth;
     try {
@@ -189,15 +194,17 @@ std::optional<std::int32_t> TQMBEngine::ParseNumber(std::string_view text) {
     return value;
 }
 
-std::int32_t TQMBEngine::TagNumber(const std::string &tagName, const std::string &text) const {
+std::int32_t TQMBEngine::TagNumber(std::string_view tagName, std::string_view text) const {
     const std::optional<std::int32_t> value = ParseNumber(text);
-    if (!value) throw TScriptError(FileName, tagName + ": '" + text + "' is not a number");
+    if (!value)
+        throw TScriptError(FileName, std::string(tagName) + ": '" + std::string(text) +
+                                         "' is not a number");
     return *value;
 }
 
 void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
     std::string_view args = tag;
-    const std::string name = TagParts(args, ' ');
+    const std::string_view name = TagField(args, ' ');
     const int argc = TagArgc(args, ' ');
 
     static constexpr struct {
@@ -231,7 +238,9 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
         if (argc >= 1) {
             const std::string parameter = TagParts(args, ' ');
             const std::string area = TagAreaGet(rest, name);
-            State.SelectRest = rest;
+            // Kept as the rest of the joined copy of the area running would read.
+            State.SelectRest = !Running.empty() && Running.back().InPlace ? Joined(rest)
+                                                                          : std::string(rest);
             SelectExecute(area, parameter);
         }
     } else if (name == "you"sv) {
@@ -247,17 +256,18 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
     } else if (name == "flagif"sv || name == "flagunless"sv) {
         if (argc >= 1) {
             const std::int32_t wanted = name == "flagif"sv ? 1 : 0;
-            if (GetParameter(TagParts(args, ' ')) == wanted) {
+            if (GetParameter(TagField(args, ' ')) == wanted) {
                 if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
-                ExecuteArea(name, TagAreaGet(rest, name));
+                std::string spare;
+                ExecuteArea(name, TagAreaToRun(rest, name, spare));
             } else
                 TagAreaSkip(rest, name);
         }
     } else if (name == "parmset"sv || name == "parmadd"sv || name == "parmsub"sv) {
         if (argc == 3) {
-            const std::string parameter = TagParts(args, ' ');
-            const std::int32_t base = TagNumber(name, TagParts(args, ' '));
-            const std::int32_t range = TagNumber(name, TagParts(args, ' '));
+            const std::string_view parameter = TagField(args, ' ');
+            const std::int32_t base = TagNumber(name, TagField(args, ' '));
+            const std::int32_t range = TagNumber(name, TagField(args, ' '));
             // Arithmetic wraps at 32 bits, so it is done unsigned.
             std::uint32_t value = name == "parmset"sv ? 0u : std::uint32_t(GetParameter(parameter));
             value = name == "parmsub"sv ? value - std::uint32_t(base) : value + std::uint32_t(base);
@@ -266,14 +276,15 @@ void TQMBEngine::TagExecute(std::string_view &rest, const std::string &tag) {
         }
     } else if (name == "parmeq"sv || name == "parmge"sv || name == "parmlt"sv) {
         if (argc == 2) {
-            const std::int32_t current = GetParameter(TagParts(args, ' '));
-            const std::int32_t value = TagNumber(name, TagParts(args, ' '));
+            const std::int32_t current = GetParameter(TagField(args, ' '));
+            const std::int32_t value = TagNumber(name, TagField(args, ' '));
             const bool holds = name == "parmeq"sv   ? current == value
                                : name == "parmge"sv ? current >= value
                                                     : current < value;
             if (holds) {
                 if (Host.AreasWanted()) AreaTrails.push_back(CurrentTrail());
-                ExecuteArea(name, TagAreaGet(rest, name));
+                std::string spare;
+                ExecuteArea(name, TagAreaToRun(rest, name, spare));
             } else
                 TagAreaSkip(rest, name);
         }
@@ -297,11 +308,11 @@ void TQMBEngine::SelectExecute(const std::string &area, const std::string &name)
             part.clear();
             AppendLowered(raw, part);
             std::string_view args = part;
-            if (TagParts(args, ' ') != "item" || TagArgc(args, ' ') < 1) {
+            if (TagField(args, ' ') != "item"sv || TagArgc(args, ' ') < 1) {
                 ++partsBefore;
                 continue;
             }
-            const std::int32_t value = TagNumber("item", TagParts(args, ' '));
+            const std::int32_t value = TagNumber("item", TagField(args, ' '));
             const std::string_view before = rest;
             SelItemAdd(value, TagAreaGet(rest, "item"));
             ++items;
@@ -336,7 +347,7 @@ void TQMBEngine::WaitUntil(const std::atomic<bool> &flag, bool value, TWait reas
 namespace {
 
 // Names reach the store lowered by the scanner; the lookup ignores ASCII case all the same.
-bool SameName(const std::string &left, const std::string &right) {
+bool SameName(std::string_view left, std::string_view right) {
     if (left.size() != right.size()) return false;
     for (size_t at = 0; at < left.size(); ++at) {
         char a = left[at], b = right[at];
@@ -347,7 +358,7 @@ bool SameName(const std::string &left, const std::string &right) {
     return true;
 }
 
-int FindName(const std::vector<std::string> &names, const std::string &name) {
+int FindName(const std::vector<std::string> &names, std::string_view name) {
     for (size_t at = 0; at < names.size(); ++at)
         if (SameName(names[at], name)) return int(at);
     return -1;
@@ -355,21 +366,21 @@ int FindName(const std::vector<std::string> &names, const std::string &name) {
 
 } // namespace
 
-void TQMBEngine::SetParameter(const std::string &name, std::int32_t value) {
+void TQMBEngine::SetParameter(std::string_view name, std::int32_t value) {
     int at = FindName(State.ParamNames, name);
     if (at < 0) {
         // A full store ends the run: quietly dropping the name would steer the story wrongly.
         if (int(State.ParamNames.size()) >= TStoryState::ParamCapacity)
-            throw TScriptError(FileName, "'" + name + "': the story already has " +
+            throw TScriptError(FileName, "'" + std::string(name) + "': the story already has " +
                                              std::to_string(TStoryState::ParamCapacity) +
                                              " flags and parameters, no room for another");
-        State.ParamNames.push_back(name);
+        State.ParamNames.emplace_back(name);
         at = int(State.ParamNames.size()) - 1;
     }
     State.ParamValues[size_t(at)] = value;
 }
 
-std::int32_t TQMBEngine::GetParameter(const std::string &name) const {
+std::int32_t TQMBEngine::GetParameter(std::string_view name) const {
     const int at = FindName(State.ParamNames, name);
     return at < 0 ? 0 : State.ParamValues[size_t(at)];
 }

@@ -82,6 +82,7 @@ public:
     struct TRawPart {
         std::string_view Bytes;
         bool CapitalSecondByte = false; // a two-byte character's second byte is a capital
+        bool NoAscii = false; // every byte is 0x80 or above
         bool IsTag() const { return !Bytes.empty() && Bytes.front() == '<'; }
     };
     // NextParts in two steps, so a part can be lowered straight into the string it goes to.
@@ -90,9 +91,21 @@ public:
     static std::string Lowered(const TRawPart &part); // AppendLowered into a string of its own
     static int TagArgc(std::string_view text, char separator);
     static std::string TagParts(std::string_view &text, char separator);
-    static void TagSkip(std::string_view &text, const std::string &name);
-    static std::string TagAreaGet(std::string_view &text, const std::string &name);
-    static void TagAreaSkip(std::string_view &text, const std::string &name);
+    // TagParts without the copy: the field where it stands in the text.
+    static std::string_view TagField(std::string_view &text, char separator);
+    static void TagSkip(std::string_view &text, std::string_view name);
+    static std::string TagAreaGet(std::string_view &text, std::string_view name);
+    static void TagAreaSkip(std::string_view &text, std::string_view name);
+    // An area to be run, cut as TagAreaGet cuts it. Scanning the area where it stands in the text
+    // gives the parts of its joined copy, blanks between them aside, unless stripping a part cut
+    // a two-byte character in two; so the area is copied into the spare only then.
+    struct TArea {
+        std::string_view Text;
+        bool InPlace; // Text stands in the text, not in the spare
+    };
+    static TArea TagAreaToRun(std::string_view &text, std::string_view name, std::string &spare);
+    // The text's parts, lowered and joined: what TagAreaGet gives for an area of these bytes.
+    static std::string Joined(std::string_view text);
     // How many parts the text holds.
     static std::size_t PartCount(std::string_view text);
     // A number as a tag's number argument is read: an optional sign, decimal digits, 32 bits.
@@ -101,12 +114,15 @@ public:
 
     // The interpreter.
     void Execute(std::string_view text);
+    // Set by the engine that runs this one's section: the text ReadString gets is the section's
+    // area where it stands in the file, not the area's joined copy.
+    bool TextInPlace = false;
     void SelectExecute(const std::string &area, const std::string &name);
 
     // Story state and display requests.
     void AddTelling(std::string_view text) { Telling.append(text); }
-    void SetParameter(const std::string &name, std::int32_t value);
-    std::int32_t GetParameter(const std::string &name) const;
+    void SetParameter(std::string_view name, std::int32_t value);
+    std::int32_t GetParameter(std::string_view name) const;
     void DispTelling();
     void MIDIPlay(const std::string &name);
     void DoSoundPlay();
@@ -127,21 +143,29 @@ protected:
     TStoryState &State;
 
     // Strict decimal conversion of a tag's number argument: optional sign, digits, 32 bits.
-    std::int32_t TagNumber(const std::string &tagName, const std::string &text) const;
+    std::int32_t TagNumber(std::string_view tagName, std::string_view text) const;
     // Polls the flag every PollInterval until it holds the value.
     void WaitUntil(const std::atomic<bool> &flag, bool value, TWait reason);
     void AddCode(char code);
-    // For each text being run, innermost last: the text and the tag of it running now.
-    std::vector<std::pair<std::string_view, const char *>> Running;
+    // For each text being run, innermost last: the text, the tag of it running now, and whether
+    // the text is an area where it stands in its script rather than the area's joined copy.
+    struct TRunning {
+        std::string_view Text;
+        const char *Tag;
+        bool InPlace;
+    };
+    std::vector<TRunning> Running;
+    // Execute, for an area as TagAreaToRun gave it.
+    void ExecuteText(std::string_view text, bool inPlace);
     // The trail an error thrown here would take: for each text being run, innermost first, the
     // number of parts before its running tag.
     std::vector<std::size_t> CurrentTrail() const;
     // Runs an area that was taken off the script, counting its nesting.
-    void ExecuteArea(const std::string &tagName, std::string_view area);
+    void ExecuteArea(std::string_view tagName, const TArea &area);
     // Runs one level of nesting (an area or an included file); what names it in the error.
-    void Nested(const std::string &what, const std::function<void()> &run);
+    void Nested(std::string_view what, const std::function<void()> &run);
     // Throws when a file name of the tag would be read from outside the scenario folder.
-    void CheckName(const std::string &tagName, const std::string &name) const;
+    void CheckName(std::string_view tagName, const std::string &name) const;
     // A hand-over that loads the picture: its error names this engine's file as well.
     void PictureSync(const std::string &file, const std::function<void()> &operation);
 };

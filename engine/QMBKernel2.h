@@ -22,7 +22,7 @@ public:
 
 private:
     template <class TSection>
-    void RunSection(const std::string &kind, std::string_view sectionTag, std::string_view &text,
+    void RunSection(std::string_view kind, std::string_view sectionTag, std::string_view &text,
                     bool inScript);
     // Where in ScriptText the tag stands that an error's trail leads to, from a section's area.
     std::size_t TrailPosition(std::size_t areaStart, const std::vector<std::size_t> &trail) const;
@@ -73,7 +73,8 @@ public:
 
 protected:
     // Runs the header and title tags; gives back the tag's name and its arguments for the rest.
-    std::string LetterTag(std::string_view &rest, const std::string &tag, std::string_view &args);
+    std::string_view LetterTag(std::string_view &rest, const std::string &tag,
+                               std::string_view &args);
 
 private:
     TLetterPad Pad;

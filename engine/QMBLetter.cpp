@@ -2,10 +2,10 @@
 
 using namespace std::literals;
 
-std::string TQMBLetter::LetterTag(std::string_view &rest, const std::string &tag,
-                                  std::string_view &args) {
+std::string_view TQMBLetter::LetterTag(std::string_view &rest, const std::string &tag,
+                                       std::string_view &args) {
     args = tag;
-    const std::string name = TagParts(args, ' ');
+    const std::string_view name = TagField(args, ' ');
     if (name == "header"sv) {
         // Text not shown yet is dropped, and the filed text starts again with the new sheet.
         Telling.clear();

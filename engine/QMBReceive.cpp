@@ -20,7 +20,7 @@ void TQMBReceive::ReadString(std::string_view text) {
 void TQMBReceive::TagExecute(std::string_view &rest, const std::string &tag) {
     TQMBEngine::TagExecute(rest, tag);
     std::string_view args;
-    const std::string name = LetterTag(rest, tag, args);
+    const std::string_view name = LetterTag(rest, tag, args);
     if (name == "footer"sv) {
         DispTelling();
         if (TagArgc(args, ' ') >= 1) {

@@ -3,6 +3,7 @@
 
 #include "QMBKernel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -43,33 +44,43 @@ bool PlainAscii(std::uint64_t bytes, unsigned char stop) {
 
 // Length of the part at the front of the text: a tag through its first '>' (or to the end), or a
 // text run up to the next '<'. A two-byte character's second byte never ends a part. Also tells
-// whether a second byte is an ASCII capital, which the copy must then leave as it is. Whole runs
-// of two-byte characters or of plain ASCII are passed eight bytes at a time.
-size_t PartLength(std::string_view text, bool &capitalSecondByte) {
+// whether a second byte is an ASCII capital, which the copy must then leave as it is, and whether
+// any byte is ASCII at all. Whole runs of two-byte characters or of plain ASCII are passed eight
+// bytes at a time.
+size_t PartLength(std::string_view text, bool &capitalSecondByte, bool &ascii) {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     const size_t size = text.size();
     const unsigned char stop = bytes[0] == '<' ? '>' : '<';
     const size_t stopAfter = bytes[0] == '<' ? 1 : 0; // a tag keeps its '>', a run leaves the '<'
     size_t at = stopAfter;
     capitalSecondByte = false;
+    ascii = bytes[0] < 0x80;
     while (at < size) {
         if (at + 8 <= size) {
             std::uint64_t eight;
             std::memcpy(&eight, bytes + at, 8);
-            if (FourCharacters(eight) || PlainAscii(eight, stop)) {
+            if (FourCharacters(eight)) {
+                at += 8;
+                continue;
+            }
+            if (PlainAscii(eight, stop)) {
+                ascii = true;
                 at += 8;
                 continue;
             }
         }
         const unsigned char byte = bytes[at];
         if (IsLead(byte)) {
-            if (at + 1 < size && bytes[at + 1] >= 'A' && bytes[at + 1] <= 'Z')
-                capitalSecondByte = true;
+            if (at + 1 < size && bytes[at + 1] < 0x80) {
+                ascii = true;
+                if (bytes[at + 1] >= 'A' && bytes[at + 1] <= 'Z') capitalSecondByte = true;
+            }
             at += 2;
         } else if (byte == stop) {
             at += stopAfter;
             break;
         } else {
+            ascii = ascii || byte < 0x80;
             ++at;
         }
     }
@@ -92,7 +103,9 @@ TQMBEngine::TRawPart TQMBEngine::TakePart(std::string_view &text) {
     StripBlanks(text);
     TRawPart part;
     if (text.empty()) return part;
-    const size_t length = PartLength(text, part.CapitalSecondByte);
+    bool ascii = true;
+    const size_t length = PartLength(text, part.CapitalSecondByte, ascii);
+    part.NoAscii = !ascii;
     part.Bytes = text.substr(0, length);
     text.remove_prefix(length);
     // Lowering leaves blanks as they are, so the part can be stripped before it is copied; what
@@ -152,7 +165,7 @@ int TQMBEngine::TagArgc(std::string_view text, char separator) {
     return count;
 }
 
-std::string TQMBEngine::TagParts(std::string_view &text, char separator) {
+std::string_view TQMBEngine::TagField(std::string_view &text, char separator) {
     if (!text.empty() && text.back() == '>') text.remove_suffix(1);
     if (!text.empty() && text.front() == '<') text.remove_prefix(1);
     while (!text.empty() && text.front() == separator)
@@ -163,56 +176,177 @@ std::string TQMBEngine::TagParts(std::string_view &text, char separator) {
         length += IsLead(text[length]) ? 2 : 1;
     length = std::min(length, text.size());
 
-    std::string field(text.substr(0, length));
+    const std::string_view field = text.substr(0, length);
     text.remove_prefix(length);
     if (!text.empty() && text.front() == separator) text.remove_prefix(1);
     return field;
 }
 
-void TQMBEngine::TagSkip(std::string_view &text, const std::string &name) {
+std::string TQMBEngine::TagParts(std::string_view &text, char separator) {
+    return std::string(TagField(text, separator));
+}
+
+void TQMBEngine::TagSkip(std::string_view &text, std::string_view name) {
     std::string part;
     while (!text.empty()) {
         NextParts(text, part);
         std::string_view fields = part;
-        if (TagParts(fields, ' ') == name) return;
+        if (TagField(fields, ' ') == name) return;
     }
 }
 
 namespace {
 
-// Takes parts off the text up to the area's matching closing tag. A kept area gathers the parts;
-// a skipped one only looks at each part and lets it go, so skipping copies nothing lasting.
-std::string CutArea(std::string_view &text, const std::string &name, bool keep) {
+bool IsSmall(unsigned char byte) {
+    return byte >= 'a' && byte <= 'z';
+}
+
+bool HoldsZero(std::uint64_t bytes) {
+    return ((bytes - Ones) & ~bytes & HighBits) != 0;
+}
+
+// Whether the needle stands at the bytes once they are lowered: a small letter of the needle
+// matches its capital too, every other byte only itself.
+bool SameLowered(const char *bytes, std::string_view needle) {
+    for (size_t at = 0; at < needle.size(); ++at) {
+        const auto want = static_cast<unsigned char>(needle[at]);
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if ((IsSmall(want) ? byte | 0x20 : byte) != want) return false;
+    }
+    return true;
+}
+
+// Whether the part, lowered as it would be copied, holds the needle. Without a capital second
+// byte lowering turns every capital into its small letter, so the bytes where they stand are
+// compared ignoring case, and nothing is copied; otherwise (or when the needle has a capital,
+// which only a second byte could match) the part is lowered into the scratch.
+struct TNeedle {
+    std::string_view Bytes;
+    bool Capital = false; // one of its bytes is an ASCII capital
+    bool Ascii = false;   // one of its bytes is ASCII
+    explicit TNeedle(std::string_view bytes) : Bytes(bytes) {
+        for (const char byte : bytes) {
+            Capital = Capital || (byte >= 'A' && byte <= 'Z');
+            Ascii = Ascii || static_cast<unsigned char>(byte) < 0x80;
+        }
+    }
+};
+
+bool HoldsLowered(const TQMBEngine::TRawPart &part, const TNeedle &wanted, std::string &scratch) {
+    const std::string_view needle = wanted.Bytes;
+    if (part.CapitalSecondByte || wanted.Capital) {
+        scratch.clear();
+        TQMBEngine::AppendLowered(part, scratch);
+        return scratch.find(needle) != std::string::npos;
+    }
+    if (needle.empty()) return true;
+    if (part.NoAscii && wanted.Ascii) return false;
+    const std::string_view bytes = part.Bytes;
+    if (bytes.size() < needle.size()) return false;
+    const auto first = static_cast<unsigned char>(needle.front());
+    const unsigned char fold = IsSmall(first) ? 0x20 : 0;
+    const size_t last = bytes.size() - needle.size();
+    for (size_t at = 0; at <= last;) {
+        // Eight bytes without the needle's first byte (in either case) are passed at once.
+        if (at + 8 <= bytes.size()) {
+            std::uint64_t eight;
+            std::memcpy(&eight, bytes.data() + at, 8);
+            if (!HoldsZero((eight | fold * Ones) ^ first * Ones)) {
+                at += 8;
+                continue;
+            }
+        }
+        const size_t blockEnd = std::min(at + 8, last + 1);
+        for (; at < blockEnd; ++at)
+            if ((static_cast<unsigned char>(bytes[at]) | fold) == first &&
+                SameLowered(bytes.data() + at, needle))
+                return true;
+    }
+    return false;
+}
+
+// Whether stripping the part's end cut a two-byte character in two: its last byte is a lead
+// byte whose second byte was a blank. Joined to the next part, that lead byte would take the
+// next part's first byte, so the joined parts would scan differently from the text.
+bool StripCutCharacter(const TQMBEngine::TRawPart &part, std::string_view after) {
+    const std::string_view bytes = part.Bytes;
+    if (bytes.empty() || bytes.data() + bytes.size() == after.data() || !IsLead(bytes.back()))
+        return false;
+    size_t at = 0;
+    while (at < bytes.size())
+        at += IsLead(bytes[at]) ? 2 : 1;
+    return at > bytes.size();
+}
+
+struct TCut {
+    std::string_view Bytes; // where the area's parts stand in the text
+    bool InPlace = true;    // scanning them there gives the parts of the joined area
+};
+
+// Takes parts off the text up to the area's matching closing tag. With `joined` each part is
+// lowered straight onto its end and looked at there, as the area is handed on; without, the
+// parts are looked at where they stand and nothing is copied.
+TCut CutArea(std::string_view &text, std::string_view name, std::string *joined) {
     std::string_view nameFields = name;
-    const std::string closingMark = "/" + TQMBEngine::TagParts(nameFields, ' ');
+    std::string closingMark = "/";
+    closingMark += TQMBEngine::TagField(nameFields, ' ');
+    const TNeedle closingNeedle(closingMark), nameNeedle(name);
     int depth = 0;
-    std::string area;
+    TCut cut;
+    cut.Bytes = text;
+    std::string scratch;
     while (!text.empty()) {
-        // Each part is lowered straight onto the end of the area and looked at there.
         const TQMBEngine::TRawPart raw = TQMBEngine::TakePart(text);
-        const size_t start = area.size();
-        TQMBEngine::AppendLowered(raw, area);
-        const std::string_view part(area.data() + start, area.size() - start);
-        if (raw.IsTag() && part.find(closingMark) != std::string_view::npos) {
+        bool closing = false, naming = false;
+        size_t start = 0;
+        if (joined) {
+            start = joined->size();
+            TQMBEngine::AppendLowered(raw, *joined);
+            const std::string_view part(joined->data() + start, joined->size() - start);
+            closing = raw.IsTag() && part.find(closingMark) != std::string_view::npos;
+            naming = !closing && part.find(name) != std::string_view::npos;
+        } else {
+            closing = raw.IsTag() && HoldsLowered(raw, closingNeedle, scratch);
+            naming = !closing && HoldsLowered(raw, nameNeedle, scratch);
+        }
+        if (closing) {
             if (depth == 0) {
-                area.resize(start);
+                if (joined) joined->resize(start);
+                cut.Bytes = cut.Bytes.substr(0, size_t(raw.Bytes.data() - cut.Bytes.data()));
                 break;
             }
             --depth;
-        } else if (part.find(name) != std::string_view::npos) {
+        } else if (naming) {
             ++depth;
         }
-        if (!keep) area.clear();
+        if (cut.InPlace && StripCutCharacter(raw, text)) cut.InPlace = false;
     }
-    return area;
+    return cut;
 }
 
 } // namespace
 
-std::string TQMBEngine::TagAreaGet(std::string_view &text, const std::string &name) {
-    return CutArea(text, name, true);
+std::string TQMBEngine::Joined(std::string_view text) {
+    std::string joined;
+    while (!text.empty())
+        AppendLowered(TakePart(text), joined);
+    return joined;
 }
 
-void TQMBEngine::TagAreaSkip(std::string_view &text, const std::string &name) {
-    CutArea(text, name, false);
+std::string TQMBEngine::TagAreaGet(std::string_view &text, std::string_view name) {
+    std::string area;
+    CutArea(text, name, &area);
+    return area;
+}
+
+void TQMBEngine::TagAreaSkip(std::string_view &text, std::string_view name) {
+    CutArea(text, name, nullptr);
+}
+
+TQMBEngine::TArea TQMBEngine::TagAreaToRun(std::string_view &text, std::string_view name,
+                                           std::string &spare) {
+    const TCut cut = CutArea(text, name, nullptr);
+    if (cut.InPlace) return {cut.Bytes, true};
+    spare = Joined(cut.Bytes);
+    return {spare, false};
 }

@@ -43,7 +43,7 @@ void TQMBSend::ReadString(std::string_view text) {
 void TQMBSend::TagExecute(std::string_view &rest, const std::string &tag) {
     TQMBEngine::TagExecute(rest, tag);
     std::string_view args;
-    const std::string name = LetterTag(rest, tag, args);
+    const std::string_view name = LetterTag(rest, tag, args);
     if (name == "footer"sv) {
         DispTelling();
         // The footer is drawn when the attempt ends; the tag only chooses its picture.

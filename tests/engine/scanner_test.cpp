@@ -110,6 +110,40 @@ TEST(Scanner, CutsAreasByDepth) {
     }
 }
 
+// An area that is run is scanned where it stands; it must give the parts, the rest and the depth
+// of the joined copy that TagAreaGet hands on, and a skipped area must end where that one does.
+TEST(Scanner, RunsAreasAsTheirJoinedCopies) {
+    struct Case {
+        const char *name;
+        const char *script;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"flagif", "A \xA4\xA2 <FLAGIF X>\xA4\xA4 y</FlagIf> Z </flagif>rest", true},
+        {"item", "The ITEM</item>X</item>Y", true},
+        {"b", "x <a/B> y", true},
+        {"select", "<item 1>a</item> ", true},
+        // Stripping the blank after a lead byte leaves the byte to take the next part's '<'.
+        {"flagif", "a\xA4 <br>b</flagif>c", false},
+        {"flagif", "a\xA4\xA4\xA4  <b>y</flagif>z", false},
+        // A capital second byte is no capital of the name: "\xA4I" is one character.
+        {"item", "\xA4Item</item>z</item>w", true},
+        {"item", "<x \xA4ITEM>q</item>w", true},
+    };
+    for (const Case &c : cases) {
+        std::string_view copied = c.script, run = c.script, skipped = c.script;
+        const std::string area = TQMBEngine::TagAreaGet(copied, c.name);
+        std::string spare;
+        const TQMBEngine::TArea toRun = TQMBEngine::TagAreaToRun(run, c.name, spare);
+        TQMBEngine::TagAreaSkip(skipped, c.name);
+        EXPECT_EQ(run, copied) << c.script;
+        EXPECT_EQ(skipped, copied) << c.script;
+        EXPECT_EQ(toRun.InPlace, c.inPlace) << c.script;
+        EXPECT_EQ(Parts(std::string(toRun.Text)), Parts(area)) << c.script;
+        EXPECT_EQ(TQMBEngine::Joined(toRun.Text), area) << c.script;
+    }
+}
+
 TEST(Scanner, SkipsAreasAndTags) {
     std::string_view text = "<flagif a><flagif b>x</flagif></flagif>rest";
     text.remove_prefix(10);
