@@ -17,10 +17,18 @@ void TImage::SetStretch(bool stretch) {
 
 QImage TImage::Render(QRect area) const {
     QImage shown(area.size(), QImage::Format_RGB32);
-    shown.fill(palette().color(backgroundRole()));
-    if (Picture.isNull()) return shown;
     QPainter painter(&shown);
     painter.translate(-area.topLeft());
+    Paint(painter, area);
+    return shown;
+}
+
+// Straight onto the screen: a whole-screen picture between would cost a megabyte a paint.
+void TImage::Paint(QPainter &painter, QRect area) const {
+    painter.fillRect(area, palette().color(backgroundRole()));
+    if (Picture.isNull()) return;
+    painter.save();
+    painter.setClipRect(area);
     if (Stretch) {
         // A picture out of proportion is a wrong picture: it fits one way and leaves the other.
         const QSize fitted = Picture.size().scaled(size(), Qt::KeepAspectRatio);
@@ -28,7 +36,7 @@ QImage TImage::Render(QRect area) const {
         painter.drawImage(QRect(corner, fitted), Picture);
     } else
         painter.drawImage(0, 0, Picture);
-    return shown;
+    painter.restore();
 }
 
 void TImage::mousePressEvent(QMouseEvent *event) {

@@ -25,6 +25,7 @@ signals:
 
 protected:
     QImage Render(QRect area) const override;
+    void Paint(QPainter &painter, QRect area) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 };

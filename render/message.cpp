@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 const QString TwoSquares = QStringLiteral("■■");
@@ -23,16 +25,24 @@ TMessage::TMessage(QWidget *parent)
     : TPictureControl(parent), TextFont(MakeTextFont("jis-fix", 18, QColor(Qt::white))),
       Canvas(&Picture) {
     RegisterFontSubstitutions();
-    BackBitmap = QImage(DesignSize, QImage::Format_RGB32);
-    BackBitmap.fill(Qt::white);
+    BackBitmap = WhitePage();
     Picture = BackBitmap;
     Canvas.SetFont(TextFont);
     ShowSize(DesignSize);
 }
 
-void TMessage::SetBackground(const QImage &bitmap) {
+QImage TMessage::WhitePage() {
+    static const QImage white = [] {
+        QImage page(DesignSize, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        return page;
+    }();
+    return white;
+}
+
+void TMessage::SetBackground(QImage bitmap) {
     Canvas.End();
-    BackBitmap = Drawable(bitmap);
+    BackBitmap = Drawable(std::move(bitmap));
     Picture = BackBitmap;
     ShowSize(BackBitmap.size());
     Canvas.SetFont(TextFont);

@@ -26,6 +26,8 @@ class TMessage : public TPictureControl {
 
 public:
     static constexpr QSize DesignSize{585, 137};
+    // A white page of the design size, shared by every view until one draws on it.
+    static QImage WhitePage();
     static constexpr int Margin = 8;
     static constexpr int LineGap = 8;
     static constexpr const auto &KinsokuChars = KinsokuPairs;
@@ -49,7 +51,7 @@ public:
     // game, where nothing needs to know.
     std::function<void(const QString &piece, QRect cell)> PieceDrawn;
 
-    void SetBackground(const QImage &bitmap);
+    void SetBackground(QImage bitmap); // one handed over whole is not copied
     void Clear();
     // Draws from the start of the text until it is used up, the page is full or a page wait is
     // met; returns what is left, with "▼" showing, or nothing when all of it was drawn. A wait
@@ -64,6 +66,9 @@ public:
 
 protected:
     QImage Render(QRect area) const override { return Picture.copy(area); }
+    void Paint(QPainter &painter, QRect area) const override {
+        painter.drawImage(area.topLeft(), Picture, area);
+    }
 
 private:
     QImage Picture; // what the view shows: the background and the text drawn on it

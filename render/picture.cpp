@@ -24,9 +24,13 @@ void TPictureControl::ShowSize(QSize size) {
     update();
 }
 
+void TPictureControl::Paint(QPainter &painter, QRect area) const {
+    painter.drawImage(area.topLeft(), Render(area));
+}
+
 void TPictureControl::paintEvent(QPaintEvent *event) {
     const QRect area = event->rect() & rect();
     if (area.isEmpty()) return;
     QPainter painter(this);
-    painter.drawImage(area.topLeft(), Render(area));
+    Paint(painter, area);
 }

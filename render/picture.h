@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 // A control that shows a picture drawn by its view, at the picture's size. Mouse and drag events
@@ -23,6 +24,9 @@ public:
 protected:
     // The part of the picture in the area.
     virtual QImage Render(QRect area) const = 0;
+    // Draws the part of the picture in the area with a painter that stands at the control's
+    // origin; a control that can draw straight onto the screen does, without a picture between.
+    virtual void Paint(QPainter &painter, QRect area) const;
 
     // Makes the control the size of what it shows.
     void ShowSize(QSize size);

@@ -32,7 +32,7 @@ QImage WithMessage(const QImage &screen, const QImage &view) {
     return shown;
 }
 
-QImage MessageWindowBackground(const QImage &loaded) {
+QImage MessageWindowBackground(QImage loaded) {
     if (!loaded.isNull()) return loaded;
     QImage dark(585, 137, QImage::Format_RGB32);
     dark.fill(QColor(16, 20, 40));

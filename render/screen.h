@@ -20,7 +20,7 @@ QImage MessageBackground(const QImage &screen);
 // The message window's background: its picture "mesback.bmp" as loaded, or, when that is missing
 // or broken, a dark one of the window's size, so that the white text stays readable and the
 // window still takes clicks.
-QImage MessageWindowBackground(const QImage &loaded);
+QImage MessageWindowBackground(QImage loaded);
 
 // What the player sees of the main window during an event: the screen with the view's picture
 // drawn over it where the view sits.

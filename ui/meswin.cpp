@@ -9,6 +9,8 @@
 #include "screen.h"
 #include "showmessage.h"
 
+#include <utility>
+
 TMessageWindow::TMessageWindow(TDorazuMain &main)
     : QWidget(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowStaysOnTopHint),
@@ -36,7 +38,7 @@ TMessageWindow::TMessageWindow(TDorazuMain &main)
     else if (!LoadBitmap("mesback.bmp", back))
         ShowMessage(QStringLiteral("mesback.bmp がオープンできません"));
     // Without its picture the story is still read, on a dark background of the window's size.
-    WinMessage->SetBackground(Screen::MessageWindowBackground(back));
+    WinMessage->SetBackground(Screen::MessageWindowBackground(std::move(back)));
     hide();
 }
 

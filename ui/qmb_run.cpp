@@ -86,9 +86,7 @@ void TDorazuMain::DrawScene(const TScene &scene) {
     MainScreen->SetPicture(QImage());
     Record->Scene.Picture.clear();
     SetMessageShow(false);
-    QImage white(TMessage::DesignSize, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    MainMessage->SetBackground(white);
+    MainMessage->SetBackground(TMessage::WhitePage());
     if (MessageWindow) MessageWindow->WinMessage->Clear();
     Music->Stop();
     Record->Scene.Tune.clear();
