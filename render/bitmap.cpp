@@ -264,9 +264,13 @@ bool Decode(QByteArray &bytes, const QByteArray &format, QSize expected, QImage 
 
 bool LoadBitmap(const std::string &file, QImage &bitmap) {
     const QByteArray format = FormatOf(file);
-    // Asking the plugins for their formats costs more than a small picture: asked once.
-    static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
-    if (format.isEmpty() || !formats.contains(format)) return false;
+    // Asking the plugins for their formats loads every one of them: asked once, and not for BMP,
+    // which the toolkit always reads.
+    const auto known = [&] {
+        static const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        return formats.contains(format);
+    };
+    if (format.isEmpty() || (format != "bmp" && !known())) return false;
     QByteArray bytes;
     if (!ReadWhole(file, bytes) || !EndsWhole(bytes, format)) return false;
     QSize expected;

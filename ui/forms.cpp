@@ -3,6 +3,7 @@
 #include "bitmap.h"
 #include "cmdline.h"
 #include "fonts.h"
+#include "lateicons.h"
 #include "progress.h"
 #include "remembered.h"
 #include "showmessage.h"
@@ -55,6 +56,7 @@ int RunLunaletta(int argc, char **argv, const std::function<void(TForms &)> &sho
     }
     TCommandLine::ChoosePlatform();
     QApplication application(argc, argv);
+    QApplication::setStyle(new TLateIcons); // the style the application would take, on its own
     SetBitmapAllocationLimit();
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setWindowIcon(ProgramIcon());

@@ -1,18 +1,20 @@
 #include "splash.h"
 
 #include "fonts.h"
+#include "lunaletta_icon.h"
 #include "showmessage.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 
 QIcon ProgramIcon() {
-    // The icon is built into the ui library, which is static: its resources are registered here.
-    Q_INIT_RESOURCE(lunaletta);
-    return QIcon(QStringLiteral(":/lunaletta/lunaletta.png"));
+    const QImage pixels(IconPixels, IconWidth, IconHeight, QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(pixels));
 }
 
 TInformation::TInformation(QWidget *parent) : QDialog(parent) {

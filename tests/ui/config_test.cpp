@@ -179,4 +179,14 @@ TEST(AboutBox, ShowsTheKernelAndClosesOnItsButton) {
     EXPECT_FALSE(about.Image1->pixmap().isNull()) << "the program's icon";
 }
 
+// The icon compiled into the program shows as its picture does, pixel for pixel.
+TEST(InformationBox, TheProgramsIconIsItsPicture) {
+    const QIcon drawn(QStringLiteral(ICON_PNG));
+    ASSERT_FALSE(drawn.isNull());
+    for (const QSize size : {QSize(64, 64), QSize(32, 32), QSize(16, 16)}) {
+        SCOPED_TRACE(size.width());
+        EXPECT_EQ(ProgramIcon().pixmap(size).toImage(), drawn.pixmap(size).toImage());
+    }
+}
+
 } // namespace
