@@ -219,6 +219,7 @@ QImage DecodePlain(const QByteArray &bytes, const TBmpLayout &layout) {
         table[size_t(index)] = qRgb(bgr[2], bgr[1], bgr[0]);
     }
     QImage picture(int(layout.Width), int(layout.Height), QImage::Format_RGB32);
+    if (picture.isNull()) return picture; // no memory for it
     for (qint64 y = 0; y < layout.Height; ++y) {
         const qint64 stored = layout.TopDown ? y : layout.Height - 1 - y;
         const uchar *from = data + layout.PixelOffset + stored * layout.Stride();
@@ -278,7 +279,9 @@ bool LoadBitmap(const std::string &file, QImage &bitmap) {
         TBmpLayout layout;
         if (!SoundBmp(bytes, layout)) return false;
         if (DecodedHere(layout)) {
-            bitmap = DecodePlain(bytes, layout);
+            const QImage decoded = DecodePlain(bytes, layout);
+            if (decoded.isNull()) return false;
+            bitmap = decoded;
             return true;
         }
         expected = QSize(int(layout.Width), int(layout.Height));
