@@ -212,12 +212,13 @@ bool DecodedHere(const TBmpLayout &layout) {
 QImage DecodePlain(const QByteArray &bytes, const TBmpLayout &layout) {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     const qint64 headerSize = Field(bytes, 14, 4);
-    std::array<QRgb, 256> table{};
+    std::array<QRgb, 256> table{}; // of an 8-bit picture; the checks hold its indexes to it
     const int entry = headerSize == 12 ? 3 : 4;
-    for (qint64 index = 0; index < layout.Colours && layout.BitCount == 8; ++index) {
-        const uchar *bgr = data + 14 + headerSize + index * entry;
-        table[size_t(index)] = qRgb(bgr[2], bgr[1], bgr[0]);
-    }
+    if (layout.BitCount == 8)
+        for (qint64 index = 0; index < layout.Colours; ++index) {
+            const uchar *bgr = data + 14 + headerSize + index * entry;
+            table[size_t(index)] = qRgb(bgr[2], bgr[1], bgr[0]);
+        }
     QImage picture(int(layout.Width), int(layout.Height), QImage::Format_RGB32);
     if (picture.isNull()) return picture; // no memory for it
     for (qint64 y = 0; y < layout.Height; ++y) {
